@@ -1,0 +1,1 @@
+// Placeholder translation unit; the rendered artwork joins this library.

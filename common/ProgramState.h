@@ -1,0 +1,38 @@
+#pragma once
+
+#include "common/Colour.h"
+
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+
+// The program-wide variables, one instance for the running program (owned by
+// the main window); a test makes its own. Every layer reads and writes it, so
+// it sits below all of them. All start zero or empty, as before start-up.
+struct ProgramState
+{
+    QString ExeDir;                  // program folder, ends with "/"
+    std::int32_t FullScreen = 0;     // 0 windowed, any other value full screen
+    QString SettingsPath;
+
+    int PaletteSet = 0;              // 1 to 10 once started
+    TColor LeftColour = 0;
+    TColor RightColour = 0;
+
+    bool UndoAvailable = false;
+    QPoint UndoPoint;
+    TColor UndoColour = 0;
+
+    QStringList FolderList;
+    std::array<std::int32_t, 8> FolderIcons{}; // indexed 1 to 7; [0] unused
+    int CurrentFolder = 0;
+    QStringList FileList;
+    std::int32_t PageStart = 0;
+    std::int32_t CurrentPicture = 0;
+    std::int32_t ChooserFolder = 0;
+
+    bool Dragging = false;
+    QPoint DragPoint;
+};

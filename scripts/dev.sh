@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# One entry point for the everyday jobs. Each installs what is missing, then
+# configures and builds only what changed.
+#   start     build and start the program
+#   test      build and run every test
+#   sanitize  build and run every test with AddressSanitizer and UBSan
+#   bench     build and run the benchmarks
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
+
+build() { # preset
+    cmake --preset "$1" >/dev/null
+    cmake --build --preset "$1"
+}
+
+job="${1:-}"
+case "$job" in
+    start)
+        scripts/setup.sh scripts/packages.txt
+        build default
+        exec build/default/barwiki ;;
+    test)
+        scripts/setup.sh scripts/packages.txt scripts/packages-test.txt
+        build default
+        ctest --preset default ;;
+    sanitize)
+        scripts/setup.sh scripts/packages.txt scripts/packages-test.txt
+        build sanitize
+        ctest --preset sanitize ;;
+    bench)
+        scripts/setup.sh scripts/packages.txt scripts/packages-bench.txt
+        build bench
+        for b in build/bench/bench/bench_*; do [ -x "$b" ] && "$b"; done ;;
+    *)
+        echo "usage: scripts/dev.sh start|test|sanitize|bench" >&2
+        exit 2 ;;
+esac
