@@ -1,0 +1,159 @@
+#include "colouring/CanvasOps.h"
+
+#include "artwork/Layout.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr int AreaWidth = Layout::Canvas::Size.width();
+constexpr int AreaHeight = Layout::Canvas::Size.height();
+constexpr TColor White = ColourFromRgb(255, 255, 255);
+constexpr TColor Black = 0;
+
+TColor PixelAt(const QImage &image, int x, int y)
+{
+    const uchar *p = image.constScanLine(y) + 3 * x;
+    return ColourFromRgb(p[0], p[1], p[2]);
+}
+
+// Fills the part of the rectangle that lies on the bitmap.
+void FillRect(QImage &image, QRect rect, TColor colour)
+{
+    if (!image.isNull() && image.format() != QImage::Format_RGB888)
+        image.convertTo(QImage::Format_RGB888);
+    rect &= image.rect();
+    if (rect.isEmpty())
+        return;
+    const uchar rgb[3] = {uchar(ColourRed(colour)), uchar(ColourGreen(colour)),
+                          uchar(ColourBlue(colour))};
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        uchar *p = image.scanLine(y) + 3 * rect.left();
+        for (int x = rect.left(); x <= rect.right(); ++x, p += 3)
+            std::memcpy(p, rgb, 3);
+    }
+}
+
+// The canvas is always a 24-bit bitmap of at least the picture area's size. A
+// bitmap that is not (only before the first picture) is brought there the way
+// a resized bitmap grows: old pixels stay at the top left, new ones are white.
+void PrepareCanvas(QImage &canvas)
+{
+    if (!canvas.isNull() && canvas.format() != QImage::Format_RGB888)
+        canvas.convertTo(QImage::Format_RGB888);
+    if (canvas.width() >= AreaWidth && canvas.height() >= AreaHeight)
+        return;
+    QImage grown(std::max(canvas.width(), AreaWidth), std::max(canvas.height(), AreaHeight),
+                 QImage::Format_RGB888);
+    grown.fill(Qt::white);
+    for (int y = 0; y < canvas.height(); ++y)
+        std::memcpy(grown.scanLine(y), canvas.constScanLine(y), 3 * size_t(canvas.width()));
+    canvas = grown;
+}
+
+} // namespace
+
+bool FillPress(PictureCanvas &canvas, ProgramState &state, MouseButton button, int x, int y)
+{
+    QImage &bitmap = canvas.Bitmap;
+    if (!bitmap.valid(x, y))
+        return false;
+    if (bitmap.format() != QImage::Format_RGB888)
+        bitmap.convertTo(QImage::Format_RGB888);
+
+    const TColor pressed = PixelAt(bitmap, x, y);
+    if (pressed == Black)
+        return false; // outlines are never filled
+    if (state.CurrentPicture == -1)
+        return false; // the start picture is not for colouring
+    TColor fill;
+    switch (button) {
+    case MouseButton::Left: fill = state.LeftColour; break;
+    case MouseButton::Right: fill = state.RightColour; break;
+    default: return false;
+    }
+
+    // Every qualifying press replaces the undo record, also when the region
+    // already has the fill colour: the run list is then empty and the undo
+    // that follows changes nothing.
+    canvas.Filler.Fill(bitmap, x, y, fill);
+    state.UndoAvailable = true;
+    state.UndoPoint = QPoint(x, y);
+    state.UndoColour = pressed;
+    return true;
+}
+
+bool UndoLastFill(PictureCanvas &canvas, ProgramState &state)
+{
+    if (!state.UndoAvailable)
+        return false;
+    // Only the pixels the fill changed go back. Filling again from the pressed
+    // point would also recolour any touching area that already had the fill
+    // colour and so wipe out earlier colouring.
+    PaintRuns(canvas.Bitmap, canvas.Filler.Runs(), state.UndoColour);
+    canvas.Filler.ClearRuns();
+    state.UndoAvailable = false; // UndoPoint and UndoColour keep their values
+    return true;
+}
+
+void ForgetLastFill(PictureCanvas &canvas, ProgramState &state)
+{
+    state.UndoAvailable = false;
+    canvas.Filler.ClearRuns();
+}
+
+void PlacePicture(QImage &canvas, const QImage &picture)
+{
+    const QImage source = picture.format() == QImage::Format_RGB888
+                              ? picture
+                              : picture.convertToFormat(QImage::Format_RGB888);
+    const int w = source.width();
+    const int h = source.height();
+    if (w >= AreaWidth && h >= AreaHeight) {
+        canvas = source; // shared until the first fill writes to it
+        return;
+    }
+
+    PrepareCanvas(canvas);
+    ClearPictureArea(canvas);
+    // Integer division truncates toward zero: an odd spare pixel goes to the
+    // right (bottom), and a picture too large in one direction is shifted by
+    // half its excess rounded toward zero (583 wide gives -1, not -2).
+    const int left = (AreaWidth - w) / 2;
+    const int top = (AreaHeight - h) / 2;
+    DrawPictureFrame(canvas, left - 1, top - 1, left + w + 1, top + h + 1);
+
+    // Draw the picture at (left, top), clipped to the bitmap.
+    const QRect target = QRect(left, top, w, h) & canvas.rect();
+    if (target.isEmpty())
+        return;
+    const size_t rowBytes = 3 * size_t(target.width());
+    for (int y = target.top(); y <= target.bottom(); ++y) {
+        const uchar *from = source.constScanLine(y - top) + 3 * (target.left() - left);
+        std::memcpy(canvas.scanLine(y) + 3 * target.left(), from, rowBytes);
+    }
+}
+
+void ClearPictureArea(QImage &canvas)
+{
+    FillRect(canvas, QRect(0, 0, AreaWidth, AreaHeight), White);
+}
+
+void DrawPictureFrame(QImage &canvas, int left, int top, int right, int bottom)
+{
+    if (right <= left || bottom <= top)
+        return;
+    const int w = right - left;
+    const int h = bottom - top;
+    FillRect(canvas, QRect(left, top, w, 1), Black);
+    FillRect(canvas, QRect(left, bottom - 1, w, 1), Black);
+    FillRect(canvas, QRect(left, top, 1, h), Black);
+    FillRect(canvas, QRect(right - 1, top, 1, h), Black);
+}
+
+QString PictureCaption(const QString &fileName)
+{
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? fileName : fileName.left(dot);
+}
