@@ -1,0 +1,211 @@
+#include "library/PictureLibrary.h"
+
+#include "common/BarwikiError.h"
+
+#include <QCollator>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSaveFile>
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+
+namespace {
+
+// Natural, case-insensitive order with Polish rules (the folder names are
+// Polish); names the collator finds equal ("kot.bmp", "KOT.BMP") fall back to
+// their code points, so the order never depends on the directory's own.
+void SortNames(QStringList &names)
+{
+    QCollator collator(QLocale(QLocale::Polish, QLocale::Poland));
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::sort(names.begin(), names.end(), [&collator](const QString &a, const QString &b) {
+        const int order = collator.compare(a, b);
+        return order != 0 ? order < 0 : a < b;
+    });
+}
+
+// The platform's string-to-integer conversion the icon number was always read
+// with: leading blanks (any byte up to 0x20), one optional sign, then decimal
+// digits or "$" / "0x" / "0X" and hexadecimal digits, and nothing after them.
+// Hexadecimal takes all 32 bits, so "$FFFFFFFF" is -1.
+std::optional<std::int32_t> ParseInteger(const QByteArray &text)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && uchar(text[i]) <= 0x20)
+        ++i;
+    bool negative = false;
+    if (i < n && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+
+    int base = 10;
+    if (i < n && text[i] == '$') {
+        base = 16;
+        ++i;
+    } else if (i + 1 < n && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+        base = 16;
+        i += 2;
+    }
+    if (i >= n)
+        return std::nullopt; // no digits
+
+    std::uint64_t value = 0;
+    const std::uint64_t limit = base == 16 ? 0xFFFFFFFFull : (negative ? 0x80000000ull : 0x7FFFFFFFull);
+    for (; i < n; ++i) {
+        const char c = text[i];
+        int digit;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else
+            return std::nullopt;
+        value = value * base + digit;
+        if (value > limit)
+            return std::nullopt; // overflow
+    }
+    const std::uint32_t bits = negative ? 0u - std::uint32_t(value) : std::uint32_t(value);
+    return std::int32_t(bits);
+}
+
+// Upper-cases the ASCII letters only, so that no other letter can turn into
+// one of the extensions compared against.
+QString AsciiUpper(QString text)
+{
+    for (QChar &c : text)
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - (u'a' - u'A'));
+    return text;
+}
+
+QString FileErrorCause(const QFileDevice &file)
+{
+    QString cause;
+    switch (file.error()) {
+    case QFileDevice::OpenError: cause = QStringLiteral("nie można utworzyć pliku"); break;
+    case QFileDevice::WriteError: cause = QStringLiteral("błąd zapisu"); break;
+    case QFileDevice::PermissionsError: cause = QStringLiteral("brak uprawnień"); break;
+    case QFileDevice::RenameError: cause = QStringLiteral("nie można zastąpić pliku"); break;
+    default: cause = QStringLiteral("błąd pliku"); break;
+    }
+    const QString detail = file.errorString();
+    return detail.isEmpty() ? cause : cause + QStringLiteral(" (") + detail + QLatin1Char(')');
+}
+
+} // namespace
+
+QString LibraryRoot(const ProgramState &state)
+{
+    return state.ExeDir + QStringLiteral("Obrazki/");
+}
+
+QString PictureFilePath(const ProgramState &state, int n)
+{
+    return LibraryRoot(state) + state.FolderList.value(state.CurrentFolder - 1) + QLatin1Char('/')
+           + state.FileList.value(n - 1);
+}
+
+QString FolderIconPath(const ProgramState &state, int f)
+{
+    return LibraryRoot(state) + state.FolderList.value(f - 1) + QStringLiteral("/Ico.dat");
+}
+
+void ScanLibrary(ProgramState &state)
+{
+    state.FolderList.clear();
+    ListFolders(LibraryRoot(state), state.FolderList);
+    ReadFolderIcons(state);
+}
+
+void ListFolders(const QString &directory, QStringList &list)
+{
+    const QFileInfoList entries =
+        QDir(directory).entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Unsorted);
+    QStringList names;
+    for (const QFileInfo &entry : entries) {
+        const QString name = entry.fileName();
+        if (entry.isDir() && !name.startsWith(QLatin1Char('.')))
+            names.append(name);
+    }
+    SortNames(names);
+    list.append(names);
+}
+
+int IconNumberFromFile(const QByteArray &content, int f)
+{
+    // Only the first line counts; lines end at CR LF, CR or LF.
+    qsizetype end = 0;
+    while (end < content.size() && content[end] != '\r' && content[end] != '\n')
+        ++end;
+    const std::optional<std::int32_t> number = ParseInteger(content.left(end));
+    return number && *number >= 1 && *number <= IconCount ? int(*number) : f;
+}
+
+void ReadFolderIcons(ProgramState &state)
+{
+    const int folders = std::min<qsizetype>(MaxFolders, state.FolderList.size());
+    for (int f = 1; f <= folders; ++f) {
+        // A file that is missing or cannot be read (a directory, no access)
+        // gives the default icon like a damaged one: start-up always completes.
+        QFile file(FolderIconPath(state, f));
+        QByteArray content;
+        bool readable = QFileInfo(file).isFile() && file.open(QIODevice::ReadOnly);
+        if (readable) {
+            content = file.readAll();
+            readable = file.error() == QFileDevice::NoError;
+        }
+        state.FolderIcons[f] = readable ? IconNumberFromFile(content, f) : f;
+    }
+}
+
+void ReadFileList(ProgramState &state, const QString &folderName)
+{
+    state.FileList.clear();
+    ListPictureFiles(LibraryRoot(state) + folderName, state.FileList);
+}
+
+void ListPictureFiles(const QString &directory, QStringList &list)
+{
+    // QDir::Files without QDir::System: regular files and links to them, not
+    // directories, sockets, pipes or devices.
+    const QFileInfoList entries =
+        QDir(directory).entryInfoList(QDir::Files | QDir::Hidden, QDir::Unsorted);
+    QStringList names;
+    for (const QFileInfo &entry : entries) {
+        if (!entry.isFile())
+            continue;
+        const QString name = entry.fileName();
+        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+        if (dot < 0)
+            continue;
+        const QString extension = AsciiUpper(name.mid(dot));
+        if (extension == u".BMP" || extension == u".GIF" || extension == u".PNG")
+            names.append(name);
+    }
+    SortNames(names);
+    list.append(names);
+}
+
+void WriteFolderIcon(const ProgramState &state, int n, int f)
+{
+    const QString folder = state.FolderList.value(f - 1);
+    if (f < 1 || f > MaxFolders || folder.isEmpty())
+        throw BarwikiError(QStringLiteral("Nie ma folderu obrazków o numerze %1").arg(f));
+
+    // QSaveFile writes beside the old file and swaps it in only when all went
+    // well, so a failed write leaves the old Ico.dat as it was.
+    QSaveFile file(FolderIconPath(state, f));
+    const QByteArray line = QByteArray::number(n) + "\r\n";
+    if (!file.open(QIODevice::WriteOnly) || file.write(line) != line.size() || !file.commit()) {
+        const QString cause = FileErrorCause(file);
+        file.cancelWriting();
+        throw BarwikiError(QStringLiteral("Nie można zapisać ikony folderu „%1”: %2")
+                               .arg(folder, cause));
+    }
+}
