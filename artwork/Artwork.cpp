@@ -1,1 +1,25 @@
-// Placeholder translation unit; the rendered artwork joins this library.
+// The artwork library holds the rendered pictures as resources (see
+// CMakeLists.txt). This unit ties the catalogue of names and sizes to the
+// window geometry, so the two cannot disagree.
+
+#include "artwork/ArtworkNames.h"
+#include "artwork/Layout.h"
+
+namespace {
+constexpr bool Is(const ArtworkNames::Entry &e, QSize size)
+{
+    return e.width == size.width() && e.height == size.height();
+}
+} // namespace
+
+static_assert(Is(ArtworkNames::NamedImages[0], Layout::Swatch::ImageSize));
+static_assert(Is(ArtworkNames::NamedImages[9], Layout::Swatch::ImageSize));
+static_assert(Is(ArtworkNames::NamedImages[10], Layout::Canvas::StartPictureSize));
+static_assert(Is(ArtworkNames::NamedImages[11], Layout::Browser::ClownSize));
+static_assert(Is(ArtworkNames::NamedImages[12], Layout::IconSheet::SheetSize));
+static_assert(Is(ArtworkNames::NamedImages[13], Layout::Browser::CardSize));
+static_assert(Is(ArtworkNames::WindowPictures[0], Layout::Main::ArtworkSize));
+static_assert(Is(ArtworkNames::WindowPictures[1], Layout::Browser::ClientSize));
+static_assert(Is(ArtworkNames::WindowPictures[2], Layout::Browser::ArrowSize));
+static_assert(Is(ArtworkNames::WindowPictures[3], Layout::Browser::ArrowSize));
+static_assert(Is(ArtworkNames::WindowPictures[4], Layout::About::PictureSize));
