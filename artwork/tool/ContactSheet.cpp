@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFont>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -34,11 +35,17 @@ QImage Load(const char *path)
 QImage Sheet(const std::vector<Shown> &items)
 {
     const int width = 1700, gap = 16, labelHeight = 18;
-    // lay out in rows, left to right
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPixelSize(12);
+    const QFontMetrics fm(f);
+    auto label = [](const Shown &s) {
+        return QStringLiteral("%1  %2 x %3").arg(s.label).arg(s.image.width()).arg(s.image.height());
+    };
+    // lay out in rows, left to right; a small picture gets the width of its label
     std::vector<QPoint> at;
     int x = gap, y = gap, rowHeight = 0;
     for (const Shown &s : items) {
-        const QSize size = s.image.size().expandedTo(QSize(120, 1));
+        const QSize size = s.image.size().expandedTo(QSize(fm.horizontalAdvance(label(s)), 1));
         if (x + size.width() + gap > width) {
             x = gap;
             y += rowHeight + labelHeight + gap;
@@ -51,14 +58,11 @@ QImage Sheet(const std::vector<Shown> &items)
     QImage sheet(width, y + rowHeight + labelHeight + gap, QImage::Format_RGB32);
     sheet.fill(QColor(0x80, 0x80, 0x80));
     QPainter p(&sheet);
-    QFont f(QStringLiteral("DejaVu Sans"));
-    f.setPixelSize(12);
     p.setFont(f);
     for (std::size_t i = 0; i < items.size(); ++i) {
         const Shown &s = items[i];
         p.setPen(Qt::white);
-        p.drawText(at[i] + QPoint(0, 12), QStringLiteral("%1  %2 x %3")
-                       .arg(s.label).arg(s.image.width()).arg(s.image.height()));
+        p.drawText(at[i] + QPoint(0, 12), label(s));
         p.drawImage(at[i] + QPoint(0, labelHeight), s.image);
     }
     return sheet;

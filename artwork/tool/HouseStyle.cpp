@@ -78,20 +78,24 @@ void DrawHeadedBox(QPainter &p, const QRect &outer, int band, const QString &hea
 
 void DrawOutlinedText(QPainter &p, const QPointF &baseline, const QFont &font,
                       const QString &text, const QColor &fill, const QColor &rim,
-                      qreal rimWidth)
+                      qreal rimWidth, qreal embolden)
 {
     QPainterPath path;
     path.addText(baseline, font, text);
     p.save();
-    p.setPen(QPen(rim, rimWidth * 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(rim, rimWidth * 2 + embolden, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.drawPath(path);
     p.fillPath(path, fill);
+    if (embolden > 0) {
+        p.setPen(QPen(fill, embolden, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPath(path);
+    }
     p.restore();
 }
 
 void DrawRainbowWord(QPainter &p, const QPointF &baseline, const QFont &font,
-                     const QString &text, const QColor &rim, qreal rimWidth)
+                     const QString &text, const QColor &rim, qreal rimWidth, qreal embolden)
 {
     const std::array<QColor, 7> colours{Red, Orange, Yellow, LightGreen, Blue, Violet, Pink};
     QFontMetricsF fm(font);
@@ -99,8 +103,8 @@ void DrawRainbowWord(QPainter &p, const QPointF &baseline, const QFont &font,
     for (int i = 0; i < text.size(); ++i) {
         const QString letter = text.mid(i, 1);
         DrawOutlinedText(p, QPointF(x, baseline.y()), font, letter,
-                         colours[std::size_t(i) % colours.size()], rim, rimWidth);
-        x += fm.horizontalAdvance(letter) + rimWidth * 0.5;
+                         colours[std::size_t(i) % colours.size()], rim, rimWidth, embolden);
+        x += fm.horizontalAdvance(letter) + rimWidth * 0.5 + embolden;
     }
 }
 

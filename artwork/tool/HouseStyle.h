@@ -48,14 +48,15 @@ void DrawBox(QPainter &p, const QRect &outer, const QColor &inside = BoxInside,
 void DrawHeadedBox(QPainter &p, const QRect &outer, int band, const QString &heading,
                    int pixelSize = 15, const QColor &inside = BoxInside);
 
-// Text drawn as an outlined shape: fill colour with a darker rim.
+// Text drawn as an outlined shape: fill colour with a darker rim outside the
+// letters; `embolden` thickens the letters by that many pixels.
 void DrawOutlinedText(QPainter &p, const QPointF &baseline, const QFont &font,
                       const QString &text, const QColor &fill, const QColor &rim,
-                      qreal rimWidth);
+                      qreal rimWidth, qreal embolden = 0);
 
 // "Barwiki" in letters of the bright accent colours.
 void DrawRainbowWord(QPainter &p, const QPointF &baseline, const QFont &font,
-                     const QString &text, const QColor &rim, qreal rimWidth);
+                     const QString &text, const QColor &rim, qreal rimWidth, qreal embolden = 0);
 
 // A light diagonal hatch with a notice, for an illustration whose source is
 // not there yet; it keeps the build going and is plain to see.

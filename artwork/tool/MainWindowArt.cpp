@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 using namespace Layout::Main;
 
 void DrawSvgIcon(QPainter &p, const ArtSources &src, const QString &file, const QRect &at)
@@ -50,8 +52,8 @@ static void DrawTitleBand(QPainter &p, const ArtSources &src)
     p.fillRect(QRect(0, TitleBand.bottom(), TitleBand.width(), 1), Style::Frame.darker(140));
 
     // the name of the program in bright letters
-    Style::DrawRainbowWord(p, QPointF(12, 19), Style::Lettering(19), QStringLiteral("Barwiki"),
-                           QColor(0x16, 0x3A, 0x1D), 1.2);
+    Style::DrawRainbowWord(p, QPointF(12, 20), Style::Lettering(22), QStringLiteral("Barwiki"),
+                           QColor(0x12, 0x30, 0x18), 0.9, 1.0);
 
     // a soft pill behind the four frame buttons
     const QRect pill(LResize.left() - 5, 2, LClose.right() + 5 - (LResize.left() - 5), 20);
@@ -73,6 +75,30 @@ static void DrawMenuBox(QPainter &p, const ArtSources &src)
     DrawSvgIcon(p, src, QStringLiteral("menu_miniatury.svg"), LOpenMiniatury);
     DrawSvgIcon(p, src, QStringLiteral("menu_kopiuj.svg"), LKopiujObrazek);
     DrawSvgIcon(p, src, QStringLiteral("menu_cofnij.svg"), LCofnij);
+    // a short word under each pictogram
+    p.save();
+    p.setPen(Style::Frame);
+    p.setFont(Style::Lettering(11));
+    const int labelTop = std::max({LOpenMiniatury.bottom(), LKopiujObrazek.bottom(), LCofnij.bottom()}) + 2;
+    auto label = [&](const QRect &icon, const QString &text) {
+        p.drawText(QRect(icon.center().x() - 30, labelTop, 61, 14), Qt::AlignHCenter | Qt::AlignTop, text);
+    };
+    label(LOpenMiniatury, QStringLiteral("Obrazki"));
+    label(LKopiujObrazek, QStringLiteral("Kopiuj"));
+    label(LCofnij, QStringLiteral("Cofnij"));
+    p.restore();
+}
+
+// The free ground between the menu and the palette boxes holds a cup of
+// crayons.
+static void DrawCrayonCup(QPainter &p, const ArtSources &src)
+{
+    const QRect place(MenuBox.left(), MenuBox.bottom() + 8, MenuBox.width(),
+                      SetColumn.top() - MenuBox.bottom() - 14);
+    const QSize cup(178, 112);
+    DrawSvgIcon(p, src, QStringLiteral("kubek_kredek.svg"),
+                QRect(place.center().x() - cup.width() / 2 + 1, place.center().y() - cup.height() / 2 + 1,
+                      cup.width(), cup.height()));
 }
 
 static void DrawNameBar(QPainter &p, const ArtSources &src)
@@ -178,6 +204,7 @@ QImage DrawMainBackground(const ArtSources &src)
     PrepareSmooth(p);
     DrawTitleBand(p, src);
     DrawMenuBox(p, src);
+    DrawCrayonCup(p, src);
     DrawNameBar(p, src);
     DrawPictureFrame(p);
     DrawSetColumn(p);
