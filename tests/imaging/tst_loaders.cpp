@@ -1,0 +1,582 @@
+#include "common/BarwikiError.h"
+#include "imaging/ImageLoaders.h"
+
+#include <QColor>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageWriter>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <algorithm>
+#include <exception>
+#include <optional>
+
+namespace {
+
+const QString DataDir = QStringLiteral(BARWIKI_TEST_DATA);
+const QString Fixtures = DataDir + QStringLiteral("/loaders/");
+const QString Conformance = DataDir + QStringLiteral("/conformance/");
+
+enum class Expect { Loads, Refused, Either };
+
+// What a load gave: the picture, or the message of the BarwikiError. Any other
+// exception fails the test on the spot.
+struct Outcome
+{
+    bool handled = false;   // LoadPictureFile knew the extension
+    std::optional<QImage> picture;
+    QString error;
+};
+
+Outcome LoadThroughExtension(const QString &path, QImage &bitmap)
+{
+    Outcome outcome;
+    try {
+        outcome.handled = LoadPictureFile(path, bitmap);
+        if (outcome.handled)
+            outcome.picture = bitmap;
+    } catch (const BarwikiError &e) {
+        outcome.handled = true;
+        outcome.error = e.message();
+    } catch (const std::exception &e) {
+        QTest::qFail(qPrintable(QStringLiteral("not a BarwikiError: ") + QString::fromUtf8(e.what())),
+                     __FILE__, __LINE__);
+    }
+    return outcome;
+}
+
+QString FileMessage(const QString &fileName, const QString &cause)
+{
+    return QStringLiteral("Nie można wczytać obrazka „%1”: %2.").arg(fileName, cause);
+}
+
+const QStringList KnownCauses{
+    QStringLiteral("plik nie istnieje"),         QStringLiteral("nie można odczytać pliku"),
+    QStringLiteral("plik jest pusty"),           QStringLiteral("to nie jest obrazek BMP"),
+    QStringLiteral("to nie jest obrazek GIF"),   QStringLiteral("to nie jest obrazek PNG"),
+    QStringLiteral("plik jest uszkodzony"),      QStringLiteral("obrazek jest za duży"),
+};
+
+quint32 Le16(const QByteArray &d, int at)
+{
+    return quint8(d[at]) | quint32(quint8(d[at + 1])) << 8;
+}
+qint32 Le32(const QByteArray &d, int at)
+{
+    return qint32(Le16(d, at) | Le16(d, at + 2) << 16);
+}
+quint32 Be32(const QByteArray &d, int at)
+{
+    return quint32(quint8(d[at])) << 24 | quint32(quint8(d[at + 1])) << 16
+        | quint32(quint8(d[at + 2])) << 8 | quint8(d[at + 3]);
+}
+
+// The picture size as the file's own header states it, read without Qt.
+QSize HeaderSize(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray d = file.read(64);
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == u"png" && d.size() >= 24)   // IHDR follows the signature
+        return QSize(int(Be32(d, 16)), int(Be32(d, 20)));
+    if (suffix == u"gif" && d.size() >= 10)   // logical screen descriptor
+        return QSize(int(Le16(d, 6)), int(Le16(d, 8)));
+    if (suffix == u"bmp" && d.size() >= 26) {
+        if (Le32(d, 14) == 12)   // OS/2 core header: 16-bit sizes
+            return QSize(int(Le16(d, 18)), int(Le16(d, 20)));
+        return QSize(Le32(d, 18), qAbs(Le32(d, 22)));
+    }
+    return {};
+}
+
+QByteArray FileBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+bool WriteBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+bool Near(QRgb a, QRgb b, int tolerance)
+{
+    return qAbs(qRed(a) - qRed(b)) <= tolerance && qAbs(qGreen(a) - qGreen(b)) <= tolerance
+        && qAbs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+QString Describe(QRgb c)
+{
+    return QStringLiteral("(%1, %2, %3)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c));
+}
+
+const QRgb OnePixelColour = qRgb(30, 144, 255);
+
+} // namespace
+
+class TestLoaders : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void conformance_data();
+    void conformance();
+
+    void onePixel_data();
+    void onePixel();
+    void transparencyOverWhite_data();
+    void transparencyOverWhite();
+    void bmpDepthsGiveSamePicture_data();
+    void bmpDepthsGiveSamePicture();
+    void failures_data();
+    void failures();
+    void pictureAboveQtDefaultLimitLoads();
+    void extensionChoosesLoader_data();
+    void extensionChoosesLoader();
+
+    void resourceLookupIgnoresCase_data();
+    void resourceLookupIgnoresCase();
+    void missingResource_data();
+    void missingResource();
+    void secondLoadReplacesFirst_data();
+    void secondLoadReplacesFirst();
+
+private:
+    QTemporaryDir Temp;
+    QString TempPath(const QString &name) const { return Temp.filePath(name); }
+};
+
+void TestLoaders::initTestCase()
+{
+    QVERIFY(Temp.isValid());
+    QVERIFY(QFileInfo(Conformance).isDir());
+
+    // Files that are easier to make from others than to keep as fixtures.
+    QVERIFY(QDir(Temp.path()).mkdir(QStringLiteral("katalog.bmp")));
+    QVERIFY(WriteBytes(TempPath(QStringLiteral("pusty.gif")), {}));
+    QVERIFY(WriteBytes(TempPath(QStringLiteral("tekst.bmp")), "Ala ma kota, a kot ma Alę.\n"));
+    QVERIFY(WriteBytes(TempPath(QStringLiteral("gif-w-png.png")),
+                       FileBytes(Fixtures + QStringLiteral("one-pixel.gif"))));
+    QVERIFY(WriteBytes(TempPath(QStringLiteral("ucięty-podpis.png")),
+                       FileBytes(Fixtures + QStringLiteral("alpha.png")).left(5)));
+    QVERIFY(WriteBytes(TempPath(QStringLiteral("ucięty-blok.png")),
+                       FileBytes(Fixtures + QStringLiteral("alpha.png")).left(40)));
+    QVERIFY(WriteBytes(TempPath(QStringLiteral("ucięty.gif")),
+                       FileBytes(Fixtures + QStringLiteral("transparent-colour.gif")).left(13)));
+    QVERIFY(WriteBytes(TempPath(QStringLiteral("ucięty.bmp")),
+                       FileBytes(Fixtures + QStringLiteral("bmp-depth-24.bmp")).left(30)));
+    const QList<QPair<const char *, const char *>> copies{
+        {"kropka.PNG", "one-pixel.png"}, {"kropka.Png", "one-pixel.png"},
+        {"kropka.BmP", "one-pixel.bmp"}, {"kropka.gIF", "one-pixel.gif"},
+        {"kropka.jpg", "one-pixel.png"}, {"kropka.png.txt", "one-pixel.png"},
+        {"kropka", "one-pixel.png"},     {"kropka.gıf", "one-pixel.gif"},
+    };
+    for (const auto &[name, source] : copies)
+        QVERIFY(QFile::copy(Fixtures + QString::fromUtf8(source), TempPath(QString::fromUtf8(name))));
+}
+
+// Every file of the conformance suites, one row each, through the loader its
+// extension picks. Valid sets must load at the header's size; PngSuite's x*
+// files must be refused; everything else may go either way, but only ever as
+// a picture or a BarwikiError with a readable message.
+void TestLoaders::conformance_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("expect");
+    QTest::addColumn<QSize>("size");
+
+    QStringList files;
+    QDirIterator it(Conformance, {"*.png", "*.bmp", "*.gif"}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(Conformance).relativeFilePath(it.next());
+    files.sort();
+    QVERIFY(files.size() > 580);
+
+    for (const QString &file : files) {
+        const QString name = QFileInfo(file).fileName();
+        Expect expect = Expect::Either;
+        if (file.startsWith(u"pngsuite/crashers/"))
+            expect = Expect::Either;
+        else if (file.startsWith(u"pngsuite/"))
+            expect = name.startsWith(u'x') ? Expect::Refused : Expect::Loads;
+        else if (file.startsWith(u"bmpsuite/g/") || file.startsWith(u"gif/gif-test-suite/"))
+            expect = Expect::Loads;
+        const QSize size = expect == Expect::Loads ? HeaderSize(Conformance + file) : QSize();
+        QTest::newRow(qPrintable(file)) << Conformance + file << int(expect) << size;
+    }
+}
+
+void TestLoaders::conformance()
+{
+    QFETCH(QString, path);
+    QFETCH(int, expect);
+    QFETCH(QSize, size);
+
+    QImage bitmap;
+    const Outcome outcome = LoadThroughExtension(path, bitmap);
+    QVERIFY(outcome.handled);
+
+    if (outcome.picture) {
+        QVERIFY2(Expect(expect) != Expect::Refused, "a damaged file was loaded");
+        QCOMPARE(outcome.picture->format(), QImage::Format_RGB888);
+        QVERIFY(!outcome.picture->isNull());
+        if (Expect(expect) == Expect::Loads)
+            QCOMPARE(outcome.picture->size(), size);
+        return;
+    }
+
+    QVERIFY2(Expect(expect) != Expect::Loads, qPrintable(outcome.error));
+    const QString prefix = FileMessage(QFileInfo(path).fileName(), QString()).chopped(1);
+    QVERIFY2(outcome.error.startsWith(prefix) && outcome.error.endsWith(u'.'),
+             qPrintable(outcome.error));
+    const QString cause = outcome.error.mid(prefix.size()).chopped(1);
+    QVERIFY2(KnownCauses.contains(cause), qPrintable(outcome.error));
+}
+
+void TestLoaders::onePixel_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("checkColour");
+
+    QTest::newRow("bmp") << Fixtures + "one-pixel.bmp" << true;
+    QTest::newRow("gif") << Fixtures + "one-pixel.gif" << true;
+    QTest::newRow("png") << Fixtures + "one-pixel.png" << true;
+    QTest::newRow("png palette 1-bit") << Conformance + "pngsuite/s01n3p01.png" << false;
+    QTest::newRow("png interlaced") << Conformance + "pngsuite/s01i3p01.png" << false;
+}
+
+void TestLoaders::onePixel()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, checkColour);
+
+    QImage bitmap(5, 5, QImage::Format_RGB888);
+    bitmap.fill(Qt::black);
+    QVERIFY(LoadPictureFile(path, bitmap));
+    QCOMPARE(bitmap.size(), QSize(1, 1));
+    QCOMPARE(bitmap.format(), QImage::Format_RGB888);
+    if (checkColour)
+        QCOMPARE(Describe(bitmap.pixel(0, 0)), Describe(OnePixelColour));
+}
+
+// Transparent and partly transparent pixels end up blended over white.
+void TestLoaders::transparencyOverWhite_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QList<QRgb>>("pixels");   // row by row
+
+    const QRgb white = qRgb(255, 255, 255);
+    const QRgb red = qRgb(255, 0, 0), blue = qRgb(0, 0, 255), black = qRgb(0, 0, 0);
+
+    // Palette red, green, blue, black with green transparent.
+    QTest::newRow("gif transparent colour")
+        << Fixtures + "transparent-colour.gif" << QSize(4, 2)
+        << QList<QRgb>{red, white, blue, black, white, white, red, blue};
+    // (200,100,50) at alpha 255, 0 and 128, then blue at alpha 64:
+    // 200*128/255 + 255*127/255 = 227.4 and so on.
+    QTest::newRow("png alpha") << Fixtures + "alpha.png" << QSize(4, 1)
+                               << QList<QRgb>{qRgb(200, 100, 50), white, qRgb(227, 177, 152),
+                                              qRgb(191, 191, 255)};
+    // Colour (10,20,30) is transparent; (10,20,31) is not.
+    QTest::newRow("png tRNS colour") << Fixtures + "trns-rgb.png" << QSize(3, 1)
+                                     << QList<QRgb>{white, qRgb(10, 20, 31), red};
+    // Palette entries with alpha 0, 128 and opaque.
+    QTest::newRow("png tRNS palette") << Fixtures + "trns-palette.png" << QSize(3, 1)
+                                      << QList<QRgb>{white, qRgb(127, 227, 127), qRgb(0, 0, 200)};
+}
+
+void TestLoaders::transparencyOverWhite()
+{
+    QFETCH(QString, path);
+    QFETCH(QSize, size);
+    QFETCH(QList<QRgb>, pixels);
+
+    QImage bitmap;
+    QVERIFY(LoadPictureFile(path, bitmap));
+    QCOMPARE(bitmap.format(), QImage::Format_RGB888);
+    QCOMPARE(bitmap.size(), size);
+    for (int i = 0; i < pixels.size(); ++i) {
+        const QRgb got = bitmap.pixel(i % size.width(), i / size.width());
+        QVERIFY2(Near(got, pixels[i], 1),
+                 qPrintable(QStringLiteral("pixel %1: %2, expected %3")
+                                .arg(i)
+                                .arg(Describe(got), Describe(pixels[i]))));
+    }
+}
+
+// The same picture stored at every bit depth gives the same 24-bit bitmap.
+void TestLoaders::bmpDepthsGiveSamePicture_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("reference");
+    QTest::addColumn<int>("tolerance");
+
+    // Two colours, 13 x 7: odd width, so each depth pads its rows.
+    for (int bits : {1, 4, 8, 16, 24, 32}) {
+        QTest::addRow("%d bits", bits) << Fixtures + QStringLiteral("bmp-depth-%1.bmp").arg(bits)
+                                       << Fixtures + "bmp-depth-24.bmp" << 0;
+    }
+
+    // The suite's pictures stored in other ways: other headers, run-length
+    // data, top-down rows, bit fields, an unused palette.
+    const QString g = Conformance + "bmpsuite/g/";
+    const QList<QPair<const char *, const char *>> same{
+        {"pal4rle.bmp", "pal4.bmp"},        {"pal8-0.bmp", "pal8.bmp"},
+        {"pal8os2.bmp", "pal8.bmp"},        {"pal8rle.bmp", "pal8.bmp"},
+        {"pal8topdown.bmp", "pal8.bmp"},    {"pal8v4.bmp", "pal8.bmp"},
+        {"pal8v5.bmp", "pal8.bmp"},         {"rgb16bfdef.bmp", "rgb16.bmp"},
+        {"rgb16-565pal.bmp", "rgb16-565.bmp"}, {"rgb24pal.bmp", "rgb24.bmp"},
+        {"rgb32.bmp", "rgb24.bmp"},         {"rgb32bf.bmp", "rgb24.bmp"},
+        {"rgb32bfdef.bmp", "rgb24.bmp"},
+    };
+    for (const auto &[file, reference] : same)
+        QTest::newRow(file) << g + file << g + reference << 0;
+
+    // The 24-bit picture reduced to 5 (and 6) bits a channel: off by at most
+    // the rounding of those fields once they are widened to the full range.
+    for (const char *file : {"rgb16.bmp", "rgb16-565.bmp"})
+        QTest::addRow("%s as 24 bits", file) << g + file << g + "rgb24.bmp" << 4;
+}
+
+void TestLoaders::bmpDepthsGiveSamePicture()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, reference);
+    QFETCH(int, tolerance);
+
+    QImage expected;
+    LoadBmpFile(reference, expected);
+    if (reference.endsWith(u"bmp-depth-24.bmp")) {
+        // Corners of the fixture: red at the top left, blue at the bottom left.
+        QCOMPARE(Describe(expected.pixel(0, 0)), Describe(qRgb(255, 0, 0)));
+        QCOMPARE(Describe(expected.pixel(0, 6)), Describe(qRgb(0, 0, 255)));
+    }
+
+    QImage bitmap;
+    LoadBmpFile(path, bitmap);
+    QCOMPARE(bitmap.format(), QImage::Format_RGB888);
+    QCOMPARE(bitmap.size(), expected.size());
+    if (tolerance == 0) {
+        QVERIFY(bitmap == expected);
+        return;
+    }
+    int largest = 0;
+    for (int y = 0; y < bitmap.height(); ++y) {
+        for (int x = 0; x < bitmap.width(); ++x) {
+            const QRgb a = bitmap.pixel(x, y), b = expected.pixel(x, y);
+            largest = std::max({largest, qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b)),
+                                qAbs(qBlue(a) - qBlue(b))});
+        }
+    }
+    QVERIFY2(largest <= tolerance, qPrintable(QStringLiteral("off by %1").arg(largest)));
+}
+
+void TestLoaders::failures_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("cause");
+
+    const QString missing = QStringLiteral("plik nie istnieje");
+    const QString unreadable = QStringLiteral("nie można odczytać pliku");
+    const QString damaged = QStringLiteral("plik jest uszkodzony");
+    const QString tooLarge = QStringLiteral("obrazek jest za duży");
+
+    QTest::newRow("missing file") << TempPath("nie-ma-takiego.png") << missing;
+    QTest::newRow("missing folder") << TempPath("nie-ma/obrazka.gif") << missing;
+    QTest::newRow("folder, not a file") << TempPath("katalog.bmp") << unreadable;
+    QTest::newRow("empty file") << TempPath("pusty.gif") << QStringLiteral("plik jest pusty");
+    QTest::newRow("png data in a gif file")
+        << Fixtures + "png-with-gif-extension.gif" << QStringLiteral("to nie jest obrazek GIF");
+    QTest::newRow("gif data in a png file")
+        << TempPath("gif-w-png.png") << QStringLiteral("to nie jest obrazek PNG");
+    QTest::newRow("text in a bmp file") << TempPath("tekst.bmp")
+                                        << QStringLiteral("to nie jest obrazek BMP");
+    QTest::newRow("png cut inside the signature") << TempPath("ucięty-podpis.png") << damaged;
+    QTest::newRow("png cut inside a chunk") << TempPath("ucięty-blok.png") << damaged;
+    QTest::newRow("gif cut after the screen") << TempPath("ucięty.gif") << damaged;
+    QTest::newRow("bmp cut inside the header") << TempPath("ucięty.bmp") << damaged;
+    // 57 bytes that declare a text chunk of about 1 GiB.
+    QTest::newRow("png declaring a huge chunk")
+        << Conformance + "pngsuite/crashers/huge_tEXt_chunk.png" << damaged;
+    QTest::newRow("png declaring 10 gigapixels") << Fixtures + "huge-declared-size.png" << tooLarge;
+    QTest::newRow("gif declaring 3.6 gigapixels") << Fixtures + "huge-declared-size.gif" << tooLarge;
+    QTest::newRow("bmp declaring 400 megapixels") << Fixtures + "huge-declared-size.bmp" << tooLarge;
+}
+
+void TestLoaders::failures()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, cause);
+
+    QImage bitmap(2, 2, QImage::Format_RGB888);
+    bitmap.fill(Qt::green);
+    const QImage before = bitmap;
+
+    const Outcome outcome = LoadThroughExtension(path, bitmap);
+    QVERIFY(outcome.handled);
+    QVERIFY2(!outcome.picture, "loaded");
+    QCOMPARE(outcome.error, FileMessage(QFileInfo(path).fileName(), cause));
+    // A failed load leaves the caller's bitmap as it was.
+    QVERIFY(bitmap == before);
+}
+
+// 6000 x 6000 decodes to 144 MB of 32-bit pixels, more than Qt accepts by
+// default (128 MB) but well within our 64-megapixel limit.
+void TestLoaders::pictureAboveQtDefaultLimitLoads()
+{
+    const QString path = TempPath(QStringLiteral("duży.png"));
+    {
+        QImage big(6000, 6000, QImage::Format_RGB32);
+        big.fill(qRgb(10, 200, 30));
+        big.setPixel(5999, 5999, qRgb(250, 0, 0));
+        QImageWriter writer(path, "png");
+        writer.setQuality(80);   // light zlib level: the test is about reading
+        QVERIFY2(writer.write(big), qPrintable(writer.errorString()));
+    }
+    QImage bitmap;
+    LoadPngFile(path, bitmap);
+    QCOMPARE(bitmap.size(), QSize(6000, 6000));
+    QCOMPARE(bitmap.format(), QImage::Format_RGB888);
+    QCOMPARE(Describe(bitmap.pixel(0, 0)), Describe(qRgb(10, 200, 30)));
+    QCOMPARE(Describe(bitmap.pixel(5999, 5999)), Describe(qRgb(250, 0, 0)));
+    QFile::remove(path);
+}
+
+// The loader follows the ASCII upper-cased extension; other names are left
+// alone, and so is the bitmap.
+void TestLoaders::extensionChoosesLoader_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("handled");
+
+    QTest::newRow(".PNG") << "kropka.PNG" << true;
+    QTest::newRow(".Png") << "kropka.Png" << true;
+    QTest::newRow(".BmP") << "kropka.BmP" << true;
+    QTest::newRow(".gIF") << "kropka.gIF" << true;
+    QTest::newRow(".jpg") << "kropka.jpg" << false;
+    QTest::newRow(".png.txt") << "kropka.png.txt" << false;
+    QTest::newRow("no extension") << "kropka" << false;
+    QTest::newRow("dotless i is not ASCII") << "kropka.gıf" << false;
+    QTest::newRow("missing .jpg") << "nie-ma.jpg" << false;
+}
+
+void TestLoaders::extensionChoosesLoader()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, handled);
+
+    QImage bitmap(3, 2, QImage::Format_RGB888);
+    bitmap.fill(Qt::green);
+    const QImage before = bitmap;
+
+    const Outcome outcome = LoadThroughExtension(TempPath(name), bitmap);
+    QCOMPARE(outcome.error, QString());
+    QCOMPARE(outcome.handled, handled);
+    if (handled) {
+        QCOMPARE(bitmap.size(), QSize(1, 1));
+        QCOMPARE(Describe(bitmap.pixel(0, 0)), Describe(OnePixelColour));
+    } else {
+        QVERIFY(bitmap == before);
+    }
+}
+
+// The test program embeds two small JPEGs under :/named/, as the real
+// artwork is: TESTOWY (40 x 30, left half red, right half green) and
+// TESTOWYMALY (8 x 6, blue).
+void TestLoaders::resourceLookupIgnoresCase_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char *name : {"TESTOWY", "testowy", "Testowy", "tEsToWy"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void TestLoaders::resourceLookupIgnoresCase()
+{
+    QFETCH(QString, name);
+
+    QImage bitmap;
+    LoadResourceImage(name, bitmap);
+    QCOMPARE(bitmap.format(), QImage::Format_RGB888);
+    QCOMPARE(bitmap.size(), QSize(40, 30));
+    // JPEG leaves flat colours a few steps off.
+    QVERIFY2(Near(bitmap.pixel(5, 15), qRgb(200, 50, 50), 6), qPrintable(Describe(bitmap.pixel(5, 15))));
+    QVERIFY2(Near(bitmap.pixel(34, 15), qRgb(50, 160, 60), 6), qPrintable(Describe(bitmap.pixel(34, 15))));
+}
+
+void TestLoaders::missingResource_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("unknown") << "Xyz";
+    QTest::newRow("empty") << "";
+    QTest::newRow("with extension") << "Testowy.jpg";
+    QTest::newRow("path") << "../named/TESTOWY";
+}
+
+void TestLoaders::missingResource()
+{
+    QFETCH(QString, name);
+
+    QImage bitmap;
+    try {
+        LoadResourceImage(name, bitmap);
+        QFAIL("loaded");
+    } catch (const BarwikiError &e) {
+        QCOMPARE(e.message(), QStringLiteral("Brak wbudowanego obrazka „%1”.").arg(name));
+    }
+}
+
+// One bitmap filled twice holds exactly the second picture, whatever the
+// first was (start-up fills one bitmap with a swatch image, then with the
+// start picture).
+void TestLoaders::secondLoadReplacesFirst_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+
+    QTest::newRow("large then small artwork") << "TESTOWY" << "TESTOWYMALY";
+    QTest::newRow("small then large artwork") << "TESTOWYMALY" << "TESTOWY";
+    QTest::newRow("artwork then file") << "TESTOWY" << Fixtures + "alpha.png";
+    QTest::newRow("file then artwork") << Fixtures + "bmp-depth-24.bmp" << "TESTOWYMALY";
+    QTest::newRow("bmp then transparent gif")
+        << Fixtures + "bmp-depth-24.bmp" << Fixtures + "transparent-colour.gif";
+}
+
+void TestLoaders::secondLoadReplacesFirst()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+
+    // A path goes to the file loaders, a bare name to the artwork.
+    const auto load = [](const QString &source, QImage &bitmap) {
+        if (source.contains(u'/'))
+            return LoadPictureFile(source, bitmap);
+        LoadResourceImage(source, bitmap);
+        return true;
+    };
+
+    QImage alone;
+    QVERIFY(load(second, alone));
+    QImage bitmap;
+    QVERIFY(load(first, bitmap));
+    QVERIFY(bitmap != alone);
+    QVERIFY(load(second, bitmap));
+    QCOMPARE(bitmap.size(), alone.size());
+    QVERIFY(bitmap == alone);
+}
+
+QTEST_GUILESS_MAIN(TestLoaders)
+#include "tst_loaders.moc"
