@@ -45,10 +45,11 @@ QString ResizeRefusal(const QString &reason)
 // A window wider than this many source pixels on each side only arises from an
 // absurd support; it is refused instead of spending minutes on zero weights.
 constexpr double MaxWindowWidth = 16.0 * 1024 * 1024;
-// A contributor set starts with at most this many places and grows past it;
-// the real number of non-zero weights is small (every kernel is zero beyond 3
-// and weights round to 0 once the scale drops below 1/512).
-constexpr double MaxInitialCapacity = 65536.0;
+// A contributor set starts with at most this many places and grows past it.
+// The real number of non-zero weights is small: every kernel is zero beyond 3
+// and all weights round to 0 once the scale drops below 1/512, so at most about
+// 3 * 2 * 512 of them; the cap only matters for absurd supports.
+constexpr double MaxInitialCapacity = 8192.0;
 
 struct TAxisGeometry
 {
@@ -175,22 +176,23 @@ bool BuildHorizontalTable(const TAxisGeometry &g, TFilterFunction Filter, THoriz
         TWindow &window = windows[static_cast<std::size_t>(i)];
         std::int64_t absoluteSum = 0;
         bool started = false;
-        std::size_t lastNonZero = 0;
+        std::size_t pendingZeros = 0;  // zeros kept only when a non-zero weight follows
         VisitWindow(g, Filter, i, [&](std::int64_t j, std::int32_t w) {
+            if (w == 0) {
+                pendingZeros += started ? 1 : 0;
+                return;
+            }
             if (!started) {
-                if (w == 0)
-                    return;
                 started = true;
                 window.First = j;
             }
+            window.Weights.insert(window.Weights.end(), pendingZeros, 0);
+            pendingZeros = 0;
             window.Weights.push_back(w);
-            if (w != 0)
-                lastNonZero = window.Weights.size();
             absoluteSum += std::abs(w);
         });
         if (!SumsFitInt32(absoluteSum))
             return false;
-        window.Weights.resize(lastNonZero);
         for (std::int32_t w : window.Weights)
             if (!FitsInt16(w))
                 return false;

@@ -224,6 +224,63 @@ void VerticalSse2(const TVerticalTable &table, const TWorkBuffer &work, std::uin
     }
 }
 
+// UnpackPaddedRow with the middle part (the row itself, no mirroring) split
+// into channels 16 pixels at a time: three byte shuffles gather each channel
+// of 48 bytes, and the 16 bytes widen to 16 int16 values. Reads only the row's
+// own 3 * srcW bytes.
+__attribute__((target("avx2"))) static void UnpackPaddedRowAvx2(const THorizontalTable &table,
+                                                                const std::uint8_t *row, int srcW,
+                                                                std::int16_t *r, std::int16_t *g,
+                                                                std::int16_t *b)
+{
+    const int padLeft = table.PadLeft;
+    for (int k = 0; k < padLeft; ++k) {
+        const std::uint8_t *p = row + 3 * static_cast<std::ptrdiff_t>(table.SourceOf[static_cast<std::size_t>(k)]);
+        r[k] = p[0];
+        g[k] = p[1];
+        b[k] = p[2];
+    }
+    // Byte k of a block of 16 pixels is channel k % 3 of pixel k / 3; -1 gives 0.
+    const __m128i r0 = _mm_setr_epi8(0, 3, 6, 9, 12, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i r1 = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, 2, 5, 8, 11, 14, -1, -1, -1, -1, -1);
+    const __m128i r2 = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 1, 4, 7, 10, 13);
+    const __m128i g0 = _mm_setr_epi8(1, 4, 7, 10, 13, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i g1 = _mm_setr_epi8(-1, -1, -1, -1, -1, 0, 3, 6, 9, 12, 15, -1, -1, -1, -1, -1);
+    const __m128i g2 = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 2, 5, 8, 11, 14);
+    const __m128i b0 = _mm_setr_epi8(2, 5, 8, 11, 14, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i b1 = _mm_setr_epi8(-1, -1, -1, -1, -1, 1, 4, 7, 10, 13, -1, -1, -1, -1, -1, -1);
+    const __m128i b2 = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 3, 6, 9, 12, 15);
+    int x = 0;
+    for (; x + 16 <= srcW; x += 16) {
+        const std::uint8_t *p = row + 3 * static_cast<std::ptrdiff_t>(x);
+        const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16));
+        const __m128i a2 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 32));
+        const __m128i rv = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(a0, r0), _mm_shuffle_epi8(a1, r1)),
+                                        _mm_shuffle_epi8(a2, r2));
+        const __m128i gv = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(a0, g0), _mm_shuffle_epi8(a1, g1)),
+                                        _mm_shuffle_epi8(a2, g2));
+        const __m128i bv = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(a0, b0), _mm_shuffle_epi8(a1, b1)),
+                                        _mm_shuffle_epi8(a2, b2));
+        const int k = padLeft + x;
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(r + k), _mm256_cvtepu8_epi16(rv));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(g + k), _mm256_cvtepu8_epi16(gv));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(b + k), _mm256_cvtepu8_epi16(bv));
+    }
+    for (; x < srcW; ++x) {
+        const std::uint8_t *p = row + 3 * static_cast<std::ptrdiff_t>(x);
+        r[padLeft + x] = p[0];
+        g[padLeft + x] = p[1];
+        b[padLeft + x] = p[2];
+    }
+    for (int k = padLeft + srcW; k < table.PaddedLength; ++k) {
+        const std::uint8_t *p = row + 3 * static_cast<std::ptrdiff_t>(table.SourceOf[static_cast<std::size_t>(k)]);
+        r[k] = p[0];
+        g[k] = p[1];
+        b[k] = p[2];
+    }
+}
+
 __attribute__((target("avx2"))) void HorizontalAvx2(const THorizontalTable &table,
                                                     const std::uint8_t *src,
                                                     std::ptrdiff_t srcStride, int srcW, int srcH,
@@ -232,7 +289,7 @@ __attribute__((target("avx2"))) void HorizontalAvx2(const THorizontalTable &tabl
     TPlanes planes(table.PaddedLength);
     const int taps = table.Taps;
     for (int y = 0; y < srcH; ++y) {
-        UnpackPaddedRow(table, src + y * srcStride, srcW, planes.R, planes.G, planes.B);
+        UnpackPaddedRowAvx2(table, src + y * srcStride, srcW, planes.R, planes.G, planes.B);
         std::uint8_t *out = WorkRow(work, y);
         const std::int16_t *w = table.Weights.data();
         for (int x = 0; x < work.Width; ++x, w += taps) {
