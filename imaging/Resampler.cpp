@@ -555,8 +555,9 @@ void ResampleTo(int NewWidth, int NewHeight, std::uint8_t FilterIndex, float Sup
     const TFilterEntry &entry = FilterTable[FilterIndex];
     if (Support == 0.0f)
         Support = entry.Support;
-    if (!(Support >= 0.0f) || !std::isfinite(Support))
-        throw BarwikiError(ResizeRefusal(QStringLiteral("nieprawidłowa szerokość filtra")));
+    // Everything that can be refused is refused before Dst is touched.
+    AxisGeometry(Src.width(), NewWidth, AxisScale(Src.width(), NewWidth), Support);
+    AxisGeometry(Src.height(), NewHeight, AxisScale(Src.height(), NewHeight), Support);
 
     // A copy (shared, not duplicated) keeps the source alive when Src and Dst
     // are the same object.

@@ -642,6 +642,8 @@ void TestResampler::refused_data()
     QTest::newRow("negative support") << picture << 146 << 97 << 5 << -1.0f;
     QTest::newRow("NaN support") << picture << 146 << 97 << 5 << std::numeric_limits<float>::quiet_NaN();
     QTest::newRow("infinite support") << picture << 146 << 97 << 5 << std::numeric_limits<float>::infinity();
+    // A window of a billion pixels on each side would only add zero weights.
+    QTest::newRow("absurd support") << picture << 146 << 97 << 5 << 1.0e9f;
 }
 
 void TestResampler::refused()
