@@ -21,6 +21,7 @@
 #include <map>
 #include <string>
 #include <time.h>
+#include <unistd.h>
 
 namespace {
 
@@ -159,7 +160,7 @@ void BM_Ours(benchmark::State &state)
         state.SetIterationTime(ThreadSeconds() - start);
     }
     state.SetLabel(SceneName(int(state.range(0))));
-    state.counters["Mpixel/s"] = benchmark::Counter(double(pixels) * double(state.iterations()) / 1e6,
+    state.counters["Mpixel"] = benchmark::Counter(double(pixels) * double(state.iterations()) / 1e6,
                                                     benchmark::Counter::kIsRate);
 }
 
@@ -178,7 +179,7 @@ void BM_OpenCV(benchmark::State &state)
         state.SetIterationTime(ThreadSeconds() - start);
     }
     state.SetLabel(SceneName(int(state.range(0))));
-    state.counters["Mpixel/s"] = benchmark::Counter(double(pixels) * double(state.iterations()) / 1e6,
+    state.counters["Mpixel"] = benchmark::Counter(double(pixels) * double(state.iterations()) / 1e6,
                                                     benchmark::Counter::kIsRate);
 }
 
@@ -189,6 +190,9 @@ BENCHMARK(BM_OpenCV)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosec
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
+    // Colours only on a terminal, so a saved log stays plain text.
+    RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
