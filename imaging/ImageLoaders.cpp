@@ -27,10 +27,12 @@ constexpr std::int64_t LargestDecodedBytesPerPixel = 8;
 constexpr int QtAllocationLimitMB =
     int((MaxPicturePixels * LargestDecodedBytesPerPixel + (1 << 20) - 1) >> 20) + 16;
 
-// A file larger than this cannot be a picture we accept: the biggest one is an
-// uncompressed 32-bit BMP of MaxPicturePixels. Checked before the file is read
-// into memory.
-constexpr std::int64_t MaxPictureFileBytes = MaxPicturePixels * 4 + (64 << 20);
+// A file larger than this cannot hold a picture we accept: even stored
+// without compression, MaxPicturePixels of the widest pixels (16-bit RGBA
+// PNG, 8 bytes) fit with room for headers and metadata. Checked before the
+// file is read into memory.
+constexpr std::int64_t MaxPictureFileBytes =
+    MaxPicturePixels * LargestDecodedBytesPerPixel + (std::int64_t(64) << 20);
 
 void RaiseQtAllocationLimit()
 {

@@ -136,8 +136,8 @@ private slots:
 
     void onePixel_data();
     void onePixel();
-    void transparencyOverWhite_data();
-    void transparencyOverWhite();
+    void knownPixels_data();
+    void knownPixels();
     void bmpDepthsGiveSamePicture_data();
     void bmpDepthsGiveSamePicture();
     void failures_data();
@@ -150,6 +150,7 @@ private slots:
     void resourceLookupIgnoresCase();
     void missingResource_data();
     void missingResource();
+    void resourceOfAnotherFormat();
     void secondLoadReplacesFirst_data();
     void secondLoadReplacesFirst();
 
@@ -177,6 +178,15 @@ void TestLoaders::initTestCase()
                        FileBytes(Fixtures + QStringLiteral("transparent-colour.gif")).left(13)));
     QVERIFY(WriteBytes(TempPath(QStringLiteral("ucięty.bmp")),
                        FileBytes(Fixtures + QStringLiteral("bmp-depth-24.bmp")).left(30)));
+    // Sparse on most file systems: no disk space is used.
+    QFile giant(TempPath(QStringLiteral("olbrzym.png")));
+    QVERIFY(giant.open(QIODevice::WriteOnly));
+    QVERIFY(giant.write(FileBytes(Fixtures + QStringLiteral("one-pixel.png"))) > 0);
+    QVERIFY(giant.resize(qint64(700) << 20));
+    giant.close();
+    const QString locked = TempPath(QStringLiteral("zamknięty.png"));
+    QVERIFY(QFile::copy(Fixtures + QStringLiteral("one-pixel.png"), locked));
+    QVERIFY(QFile::setPermissions(locked, QFileDevice::WriteOwner));
     const QList<QPair<const char *, const char *>> copies{
         {"kropka.PNG", "one-pixel.png"}, {"kropka.Png", "one-pixel.png"},
         {"kropka.BmP", "one-pixel.bmp"}, {"kropka.gIF", "one-pixel.gif"},
@@ -272,8 +282,9 @@ void TestLoaders::onePixel()
         QCOMPARE(Describe(bitmap.pixel(0, 0)), Describe(OnePixelColour));
 }
 
-// Transparent and partly transparent pixels end up blended over white.
-void TestLoaders::transparencyOverWhite_data()
+// Pixel by pixel: transparent and partly transparent pixels end up blended
+// over white; pixels that run-length data skips take palette colour 0.
+void TestLoaders::knownPixels_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QSize>("size");
@@ -297,9 +308,14 @@ void TestLoaders::transparencyOverWhite_data()
     // Palette entries with alpha 0, 128 and opaque.
     QTest::newRow("png tRNS palette") << Fixtures + "trns-palette.png" << QSize(3, 1)
                                       << QList<QRgb>{white, qRgb(127, 227, 127), qRgb(0, 0, 200)};
+    // Palette green, red; only two red pixels at the bottom left are coded.
+    const QRgb green = qRgb(0, 255, 0);
+    QTest::newRow("bmp rle skipped pixels") << Fixtures + "rle8-skipped-pixels.bmp" << QSize(4, 2)
+                                            << QList<QRgb>{green, green, green, green,
+                                                           red, red, green, green};
 }
 
-void TestLoaders::transparencyOverWhite()
+void TestLoaders::knownPixels()
 {
     QFETCH(QString, path);
     QFETCH(QSize, size);
@@ -409,18 +425,26 @@ void TestLoaders::failures_data()
     QTest::newRow("png cut inside a chunk") << TempPath("ucięty-blok.png") << damaged;
     QTest::newRow("gif cut after the screen") << TempPath("ucięty.gif") << damaged;
     QTest::newRow("bmp cut inside the header") << TempPath("ucięty.bmp") << damaged;
+    QTest::newRow("bmp with pixel rows missing")
+        << Conformance + "bmpsuite/b/shortfile.bmp" << damaged;
+    QTest::newRow("file without read permission") << TempPath("zamknięty.png") << unreadable;
     // 57 bytes that declare a text chunk of about 1 GiB.
     QTest::newRow("png declaring a huge chunk")
         << Conformance + "pngsuite/crashers/huge_tEXt_chunk.png" << damaged;
     QTest::newRow("png declaring 10 gigapixels") << Fixtures + "huge-declared-size.png" << tooLarge;
     QTest::newRow("gif declaring 3.6 gigapixels") << Fixtures + "huge-declared-size.gif" << tooLarge;
     QTest::newRow("bmp declaring 400 megapixels") << Fixtures + "huge-declared-size.bmp" << tooLarge;
+    QTest::newRow("file larger than any picture we take") << TempPath("olbrzym.png") << tooLarge;
 }
 
 void TestLoaders::failures()
 {
     QFETCH(QString, path);
     QFETCH(QString, cause);
+
+    if (cause == u"nie można odczytać pliku" && QFileInfo(path).isFile()
+        && QFile(path).open(QIODevice::ReadOnly))
+        QSKIP("this user may read any file");
 
     QImage bitmap(2, 2, QImage::Format_RGB888);
     bitmap.fill(Qt::green);
@@ -494,9 +518,9 @@ void TestLoaders::extensionChoosesLoader()
     }
 }
 
-// The test program embeds two small JPEGs under :/named/, as the real
-// artwork is: TESTOWY (40 x 30, left half red, right half green) and
-// TESTOWYMALY (8 x 6, blue).
+// The test program embeds small pictures under :/named/, as the real artwork
+// is: the JPEGs TESTOWY (40 x 30, left half red, right half green) and
+// TESTOWYMALY (8 x 6, blue), and TESTOWYPNG, which holds PNG data.
 void TestLoaders::resourceLookupIgnoresCase_data()
 {
     QTest::addColumn<QString>("name");
@@ -536,6 +560,19 @@ void TestLoaders::missingResource()
         QFAIL("loaded");
     } catch (const BarwikiError &e) {
         QCOMPARE(e.message(), QStringLiteral("Brak wbudowanego obrazka „%1”.").arg(name));
+    }
+}
+
+// Artwork is JPEG and read only as JPEG.
+void TestLoaders::resourceOfAnotherFormat()
+{
+    QImage bitmap;
+    try {
+        LoadResourceImage(QStringLiteral("TestowyPng"), bitmap);
+        QFAIL("loaded");
+    } catch (const BarwikiError &e) {
+        QCOMPARE(e.message(), QStringLiteral("Nie można wczytać wbudowanego obrazka „TestowyPng”: "
+                                             "obrazek jest uszkodzony."));
     }
 }
 

@@ -74,6 +74,16 @@ def depth_bmp(bpp):
 for bpp in (1, 4, 8, 16, 24, 32):
     write("bmp-depth-%d.bmp" % bpp, depth_bmp(bpp))
 
+# Run-length 8-bit, 4 x 2, palette green, red. The bottom row holds two red
+# pixels, then the line ends; the bitmap ends before the top row. The pixels
+# the data never reaches are left to the reader.
+rle = bytes((2, 1, 0, 0, 0, 1))
+rle_bmp = bytearray(bmp(4, 2, 8, [rle], [(0, 255, 0), (255, 0, 0)]))
+struct.pack_into("<I", rle_bmp, 30, 1)             # BI_RLE8
+struct.pack_into("<I", rle_bmp, 34, len(rle))      # size of the pixel data
+struct.pack_into("<I", rle_bmp, 2, len(rle_bmp))   # file size
+write("rle8-skipped-pixels.bmp", bytes(rle_bmp))
+
 ONE = (30, 144, 255)
 write("one-pixel.bmp", bmp(1, 1, 24, [bytes((ONE[2], ONE[1], ONE[0]))]))
 
