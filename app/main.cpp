@@ -1,14 +1,24 @@
+#include "app/UAbout.h"
+#include "app/UGlowny.h"
+#include "common/ProgramState.h"
+#include "library/UMiniatury.h"
+
 #include <QApplication>
-#include <QWidget>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Barwiki"));
     QApplication::setApplicationDisplayName(QStringLiteral("Barwiki 1.0"));
 
-    QWidget window(nullptr, Qt::FramelessWindowHint);
-    window.setWindowTitle(QStringLiteral("Barwiki 1.0"));
-    window.setFixedSize(800, 572);
-    window.show();
+    // The three windows, in this order; they live until the program ends. The
+    // browser must exist before the main window's start-up paints into it.
+    ProgramState state;
+    TFGlowny FGlowny(state);
+    TFMiniatury FMiniatury(&FGlowny);
+    TFAbout FAbout(&FGlowny);
+    FGlowny.SetWindows(&FMiniatury, &FAbout);
+
+    FGlowny.ShowAtStart();
     return app.exec();
 }

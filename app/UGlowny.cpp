@@ -1,0 +1,293 @@
+#include "app/UGlowny.h"
+
+#include "artwork/Layout.h"
+#include "colouring/KoloryWykaz.h"
+#include "colouring/Palette.h"
+#include "imaging/ImageLoaders.h"
+#include "settings/UIni.h"
+#include "widgets/Controls.h"
+#include "widgets/ErrorBox.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <cmath>
+
+namespace L = Layout::Main;
+
+ScreenInfo ScreenInfo::PrimaryScreen()
+{
+    return {[] { return QGuiApplication::primaryScreen()->availableGeometry(); },
+            [] { return QGuiApplication::primaryScreen()->geometry().size(); }};
+}
+
+int CentredPanelOffset(int windowLength, int artworkLength)
+{
+    // nearbyint rounds halves to the even neighbour in the default mode.
+    return int(std::nearbyint((windowLength - artworkLength) / 2.0));
+}
+
+TFGlowny::TFGlowny(ProgramState &state, ScreenInfo screen)
+    : QWidget(nullptr, Qt::FramelessWindowHint), State(state), Screen(std::move(screen))
+{
+    setObjectName(QStringLiteral("FGlowny"));
+    setWindowTitle(QStringLiteral("Barwiki 1.0"));
+    // Black shows as the margins around the artwork in full-screen mode.
+    setAutoFillBackground(true);
+    QPalette black = palette();
+    black.setColor(QPalette::Window, Qt::black);
+    setPalette(black);
+    EndProgram = [] { QCoreApplication::quit(); };
+    CreateControls();
+}
+
+void TFGlowny::SetWindows(QDialog *browser, QDialog *about)
+{
+    FMiniatury = browser;
+    FAbout = about;
+}
+
+void TFGlowny::CreateControls()
+{
+    // Created in the order of the layout table: a later control lies above an
+    // earlier one, and the two panels lie above all labels.
+    PTlo = new QWidget(this);
+    PTlo->setObjectName(QStringLiteral("PTlo"));
+    PTlo->setGeometry(QRect(QPoint(0, 0), L::ArtworkSize));
+
+    ImTlo = new PictureBox(PTlo, QRect(QPoint(0, 0), L::ArtworkSize));
+    ImTlo->setImage(QImage(QStringLiteral(":/windows/GLOWNY_TLO")));
+
+    LAktDol1 = new ColourPatch(PTlo, L::LAktDol1, qRgb(255, 0, 0));
+    for (int i = 0; i < 10; ++i) {
+        LPaleta[i] = new Hotspot(PTlo, L::LPaleta[i], Qt::PointingHandCursor);
+        const int set = i + 1;
+        connect(LPaleta[i], &Hotspot::clicked, this,
+                [this, set] { Guarded(this, [&] { LPaletaClick(set); }); });
+    }
+    LAktDol2 = new ColourPatch(PTlo, L::LAktDol2, qRgb(255, 0, 0));
+    LAktGora = new ColourPatch(PTlo, L::LAktGora, qRgb(0, 128, 0));
+
+    LNazwaPliku = new QLabel(PTlo);
+    LNazwaPliku->setGeometry(L::LNazwaPliku);
+    QFont captionFont;
+    captionFont.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans")});
+    captionFont.setBold(true);
+    captionFont.setPixelSize(11);
+    LNazwaPliku->setFont(captionFont);
+    LNazwaPliku->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    LNazwaPliku->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    auto hotspot = [this](const QRect &r, const QString &hint, void (TFGlowny::*handler)()) {
+        auto *h = new Hotspot(PTlo, r, Qt::PointingHandCursor, hint);
+        if (handler)
+            connect(h, &Hotspot::clicked, this,
+                    [this, handler] { Guarded(this, [&] { (this->*handler)(); }); });
+        return h;
+    };
+    LOpenMiniatury = hotspot(L::LOpenMiniatury, QStringLiteral("Otwórz miniaturki"),
+                             &TFGlowny::LOpenMiniaturyClick);
+    LKopiujObrazek = hotspot(L::LKopiujObrazek, QStringLiteral("Kopiuj obrazek"), nullptr);
+    LCofnij = hotspot(L::LCofnij, QStringLiteral("Cofnij ostatnie zalanie "), nullptr);
+    LClose = hotspot(L::LClose, QStringLiteral("Zakończ pracę z programem"), &TFGlowny::LCloseClick);
+    LHelp = hotspot(L::LHelp, QStringLiteral("Pomoc"), &TFGlowny::LHelpClick);
+
+    LListwaGorna = new Hotspot(PTlo, L::LListwaGorna, Qt::ArrowCursor);
+    connect(LListwaGorna, &Hotspot::pressed, this, [this](QMouseEvent *e) {
+        Guarded(this, [&] { LListwaGornaMouseDown(e->globalPosition().toPoint()); });
+    });
+    connect(LListwaGorna, &Hotspot::moved, this, [this](QMouseEvent *e) {
+        Guarded(this, [&] { LListwaGornaMouseMove(e->globalPosition().toPoint()); });
+    });
+    connect(LListwaGorna, &Hotspot::released, this,
+            [this](QMouseEvent *) { Guarded(this, [&] { LListwaGornaMouseUp(); }); });
+
+    LMinimize = hotspot(L::LMinimize, QStringLiteral("Minimalizuj"), &TFGlowny::LMinimizeClick);
+    // The mode toggle carries the same hint as the help hotspot.
+    LResize = hotspot(L::LResize, QStringLiteral("Pomoc"), &TFGlowny::LResizeClick);
+
+    PPodObraz = new QWidget(PTlo);
+    PPodObraz->setGeometry(L::PPodObraz);
+    ImPodObraz = new PictureBox(PPodObraz, QRect(QPoint(0, 0), L::PPodObraz.size()));
+
+    PPodBarwiki = new QWidget(PTlo);
+    PPodBarwiki->setGeometry(L::PPodBarwiki);
+    ImPodBarwiki = new PictureBox(PPodBarwiki, QRect(QPoint(0, 0), L::PPodBarwiki.size()));
+    connect(ImPodBarwiki, &PictureBox::pressed, this,
+            [this](Qt::MouseButton button, Qt::KeyboardModifiers, QPoint point, bool) {
+                Guarded(this, [&] { ImPodBarwikiMouseDown(button, point); });
+            });
+}
+
+void TFGlowny::ShowAtStart()
+{
+    Guarded(this, [this] { FormShow(); });
+    // Centred on the screen at the first showing only, with the size the
+    // start-up sequence left.
+    const QSize screen = Screen.ScreenSize();
+    move(std::max(0, (screen.width() - width()) / 2), std::max(0, (screen.height() - height()) / 2));
+    if (windowState() & Qt::WindowMaximized)
+        showMaximized();
+    else
+        show();
+}
+
+void TFGlowny::FormShow()
+{
+    State.ExeDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    LoadSettings(State);
+    if (State.FullScreen != 0)
+        FullScreenMode();
+    else
+        WindowedMode();
+    State.FolderList.clear();
+    State.FileList.clear();
+    State.LeftColour = ColourFromRgb(153, 205, 255);
+    State.RightColour = ColourFromRgb(255, 255, 255);
+    State.UndoColour = ColourFromRgb(255, 255, 255);
+    State.UndoAvailable = false;
+    ShowIndicators();
+    State.PaletteSet = 1;
+    ShowPaletteSet();
+    State.CurrentFolder = 1;
+    State.CurrentPicture = -1;
+    QImage work;
+    LoadResourceImage(QStringLiteral("Startowa"), work);
+    ImPodObraz->setImage(work);
+}
+
+void TFGlowny::WindowedMode()
+{
+    setWindowState(Qt::WindowNoState);
+    resize(L::ArtworkSize);
+    PTlo->move(0, 0);
+}
+
+void TFGlowny::FullScreenMode()
+{
+    // The window's width and height are the work area's right and bottom
+    // edges (not its width and height; the two agree when it starts at 0, 0).
+    const QRect area = Screen.WorkArea();
+    resize(area.x() + area.width(), area.y() + area.height());
+    // Moved before maximizing: Qt drops the maximized state of a window that
+    // is moved afterwards.
+    move(0, 0);
+    setWindowState(Qt::WindowMaximized);
+    CentrePanel();
+}
+
+void TFGlowny::CentrePanel()
+{
+    PTlo->move(CentredPanelOffset(width(), L::ArtworkSize.width()),
+               CentredPanelOffset(height(), L::ArtworkSize.height()));
+}
+
+void TFGlowny::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The maximized size is the window system's to give; keep the artwork
+    // centred in whatever it is.
+    if (State.FullScreen != 0)
+        CentrePanel();
+}
+
+void TFGlowny::LResizeClick()
+{
+    // Only the mode changes here; the settings file is written at LClose.
+    if (State.FullScreen == 1) {
+        State.FullScreen = 0;
+        WindowedMode();
+    } else {
+        State.FullScreen = 1;
+        FullScreenMode();
+    }
+}
+
+void TFGlowny::LMinimizeClick()
+{
+    showMinimized();
+}
+
+void TFGlowny::LHelpClick()
+{
+    if (FAbout)
+        FAbout->exec();
+}
+
+void TFGlowny::LOpenMiniaturyClick()
+{
+    if (FMiniatury)
+        FMiniatury->exec();
+}
+
+void TFGlowny::LCloseClick()
+{
+    // A failed save is shown by the handler's guard and the program stays open.
+    SaveSettings(State);
+    EndProgram();
+}
+
+void TFGlowny::closeEvent(QCloseEvent *event)
+{
+    // Closed by the window system: the lists go, the settings are not written.
+    State.FolderList.clear();
+    State.FileList.clear();
+    event->accept();
+}
+
+void TFGlowny::LListwaGornaMouseDown(QPoint screenPos)
+{
+    if (windowState() != Qt::WindowNoState || State.FullScreen != 0)
+        return;
+    State.Dragging = true;
+    State.DragPoint = screenPos;
+}
+
+void TFGlowny::LListwaGornaMouseMove(QPoint screenPos)
+{
+    if (!State.Dragging)
+        return;
+    // Deltas come from screen positions: the strip moves with the window.
+    move(x() + screenPos.x() - State.DragPoint.x(), y() + screenPos.y() - State.DragPoint.y());
+    State.DragPoint = screenPos;
+}
+
+void TFGlowny::LListwaGornaMouseUp()
+{
+    State.Dragging = false;
+}
+
+void TFGlowny::LPaletaClick(int set)
+{
+    State.PaletteSet = set;
+    ShowPaletteSet();
+}
+
+void TFGlowny::ShowPaletteSet()
+{
+    QImage swatches;
+    LoadResourceImage(PaletteImageName(State.PaletteSet), swatches);
+    ImPodBarwiki->setImage(swatches);
+}
+
+void TFGlowny::ShowIndicators()
+{
+    LAktGora->setColour(ColourToQRgb(State.LeftColour));
+    LAktDol1->setColour(ColourToQRgb(State.RightColour));
+    LAktDol2->setColour(ColourToQRgb(State.RightColour));
+}
+
+void TFGlowny::ImPodBarwikiMouseDown(Qt::MouseButton button, QPoint point)
+{
+    const SwatchHit hit = SwatchHitAt(point);
+    if (button == Qt::LeftButton) {
+        State.LeftColour = PaletteColour(State.PaletteSet, hit.Column, hit.Row);
+        LAktGora->setColour(ColourToQRgb(State.LeftColour));
+    } else if (button == Qt::RightButton) {
+        State.RightColour = PaletteColour(State.PaletteSet, hit.Column, hit.Row);
+        LAktDol1->setColour(ColourToQRgb(State.RightColour));
+        LAktDol2->setColour(ColourToQRgb(State.RightColour));
+    }
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "common/ProgramState.h"
+
+#include <QDialog>
+#include <QWidget>
+#include <array>
+#include <functional>
+
+class Hotspot;
+class PictureBox;
+class ColourPatch;
+class QLabel;
+
+// Where the window modes and the first placement read the desktop from. The
+// running program asks the primary screen; a test gives fixed values.
+struct ScreenInfo
+{
+    std::function<QRect()> WorkArea;   // the desktop work area
+    std::function<QSize()> ScreenSize; // the whole screen
+    static ScreenInfo PrimaryScreen();
+};
+
+// Left or top of the artwork panel centred in a window of the given length:
+// (length - artwork) / 2 rounded half to even, so 111.5 gives 112 and -0.5
+// gives 0. The result is negative when the window is smaller than the artwork.
+int CentredPanelOffset(int windowLength, int artworkLength);
+
+// The main window: a borderless window skinned by one background picture.
+// Every control lies on the 800 x 572 panel PTlo.
+class TFGlowny : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TFGlowny(ProgramState &state, ScreenInfo screen = ScreenInfo::PrimaryScreen());
+
+    // The browser and the about window, created after this one.
+    void SetWindows(QDialog *browser, QDialog *about);
+
+    // Runs the start-up sequence, places the window at the centre of the
+    // screen and shows it in its state. Called once by the program's start.
+    void ShowAtStart();
+
+    // The start-up sequence; an error ends it at its step, is shown in the
+    // error box, and the window is shown all the same.
+    void FormShow();
+    void WindowedMode();
+    void FullScreenMode();
+
+    // Handlers.
+    void LResizeClick();
+    void LMinimizeClick();
+    void LHelpClick();
+    void LOpenMiniaturyClick();
+    void LCloseClick();
+    void LPaletaClick(int set);
+    void ImPodBarwikiMouseDown(Qt::MouseButton button, QPoint point);
+    void LListwaGornaMouseDown(QPoint screenPos);
+    void LListwaGornaMouseMove(QPoint screenPos);
+    void LListwaGornaMouseUp();
+
+    void ShowPaletteSet();
+    void ShowIndicators();
+
+    // Controls, named as in the layout; public so tests can press them.
+    QWidget *PTlo = nullptr;
+    PictureBox *ImTlo = nullptr;
+    ColourPatch *LAktDol1 = nullptr;
+    std::array<Hotspot *, 10> LPaleta{};
+    ColourPatch *LAktDol2 = nullptr;
+    ColourPatch *LAktGora = nullptr;
+    QLabel *LNazwaPliku = nullptr;
+    Hotspot *LOpenMiniatury = nullptr;
+    Hotspot *LKopiujObrazek = nullptr;
+    Hotspot *LCofnij = nullptr;
+    Hotspot *LClose = nullptr;
+    Hotspot *LHelp = nullptr;
+    Hotspot *LListwaGorna = nullptr;
+    Hotspot *LMinimize = nullptr;
+    Hotspot *LResize = nullptr;
+    QWidget *PPodObraz = nullptr;
+    PictureBox *ImPodObraz = nullptr;
+    QWidget *PPodBarwiki = nullptr;
+    PictureBox *ImPodBarwiki = nullptr;
+
+    // Ends the program; replaced by tests, which must not quit the test runner.
+    std::function<void()> EndProgram;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void CreateControls();
+    void CentrePanel();
+
+    ProgramState &State;
+    QDialog *FMiniatury = nullptr;
+    QDialog *FAbout = nullptr;
+    ScreenInfo Screen;
+};

@@ -1,0 +1,14 @@
+#include "colouring/Palette.h"
+
+#include "artwork/Layout.h"
+#include "colouring/KoloryWykaz.h"
+
+SwatchHit SwatchHitAt(QPoint point)
+{
+    return {point.x() / Layout::Swatch::HitCell + 1, point.y() / Layout::Swatch::HitCell + 1};
+}
+
+TColor PaletteColour(int set, int column, int row)
+{
+    return SwatchColour(set, column + 4 * (row - 1));
+}

@@ -1,0 +1,99 @@
+#include "widgets/Controls.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+Hotspot::Hotspot(QWidget *parent, const QRect &geometry, Qt::CursorShape cursor,
+                 const QString &hint)
+    : QWidget(parent)
+{
+    setGeometry(geometry);
+    setCursor(cursor);
+    if (!hint.isEmpty())
+        setToolTip(hint);
+    // Nothing is painted: the artwork of the parent shows through.
+    setAttribute(Qt::WA_NoSystemBackground);
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void Hotspot::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        LeftDown = true;
+    emit pressed(event);
+}
+
+void Hotspot::mouseMoveEvent(QMouseEvent *event)
+{
+    emit moved(event);
+}
+
+void Hotspot::mouseReleaseEvent(QMouseEvent *event)
+{
+    emit released(event);
+    if (event->button() == Qt::LeftButton && LeftDown) {
+        LeftDown = false;
+        if (rect().contains(event->position().toPoint()))
+            emit clicked();
+    }
+}
+
+PictureBox::PictureBox(QWidget *parent, const QRect &geometry) : QWidget(parent)
+{
+    setGeometry(geometry);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void PictureBox::setImage(const QImage &image)
+{
+    Image = image;
+    update();
+}
+
+void PictureBox::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    if (Image.width() < width() || Image.height() < height())
+        painter.fillRect(rect(), Qt::white);
+    painter.drawImage(0, 0, Image);
+}
+
+void PictureBox::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        LeftDown = true;
+    emit pressed(event->button(), event->modifiers(), event->position().toPoint(), false);
+}
+
+void PictureBox::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // The second press of a double click is a press like any other.
+    emit pressed(event->button(), event->modifiers(), event->position().toPoint(), true);
+}
+
+void PictureBox::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && LeftDown) {
+        LeftDown = false;
+        if (rect().contains(event->position().toPoint()))
+            emit clicked();
+    }
+}
+
+ColourPatch::ColourPatch(QWidget *parent, const QRect &geometry, QRgb colour)
+    : QWidget(parent), Colour(colour)
+{
+    setGeometry(geometry);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void ColourPatch::setColour(QRgb colour)
+{
+    Colour = colour;
+    update();
+}
+
+void ColourPatch::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), QColor::fromRgb(Colour));
+}

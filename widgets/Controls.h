@@ -1,0 +1,86 @@
+#pragma once
+
+// The few control kinds the skinned windows are made of: transparent
+// hotspots laid over pictograms of the artwork, picture boxes that show a
+// bitmap unscaled from their top-left corner, and flat colour patches.
+
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
+
+// A transparent area with no text of its own: the artwork under it shows
+// through and it only reacts to the mouse. Shows its own hint, if it has one.
+class Hotspot : public QWidget
+{
+    Q_OBJECT
+public:
+    Hotspot(QWidget *parent, const QRect &geometry, Qt::CursorShape cursor,
+            const QString &hint = QString());
+
+signals:
+    // A left press and release inside the hotspot.
+    void clicked();
+    // Every press, move and release, for hotspots that track the mouse. While
+    // a button is held after a press here, moves and the release keep coming
+    // even when the pointer has left the hotspot.
+    void pressed(QMouseEvent *event);
+    void moved(QMouseEvent *event);
+    void released(QMouseEvent *event);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    bool LeftDown = false;
+};
+
+// Shows an image unscaled with its top-left pixel at the control's top-left
+// corner; whatever lies beyond the control's size is not visible.
+class PictureBox : public QWidget
+{
+    Q_OBJECT
+public:
+    PictureBox(QWidget *parent, const QRect &geometry);
+
+    void setImage(const QImage &image);
+    const QImage &image() const { return Image; }
+    // Direct access for operations that paint on the shown bitmap; call
+    // update() afterwards.
+    QImage &imageRef() { return Image; }
+
+signals:
+    // Every mouse-button press, with the button, the keyboard modifiers, the
+    // point in image pixels and whether it is the second press of a double click.
+    void pressed(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint point,
+                 bool doubleClick);
+    void clicked();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    QImage Image;
+    bool LeftDown = false;
+};
+
+// An opaque patch filled with one colour (the colour indicators).
+class ColourPatch : public QWidget
+{
+    Q_OBJECT
+public:
+    ColourPatch(QWidget *parent, const QRect &geometry, QRgb colour);
+
+    void setColour(QRgb colour);
+    QRgb colour() const { return Colour; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QRgb Colour;
+};
