@@ -45,6 +45,8 @@ Outcome LoadThroughExtension(const QString &path, QImage &bitmap)
     } catch (const std::exception &e) {
         QTest::qFail(qPrintable(QStringLiteral("not a BarwikiError: ") + QString::fromUtf8(e.what())),
                      __FILE__, __LINE__);
+    } catch (...) {
+        QTest::qFail("an exception that is not a BarwikiError", __FILE__, __LINE__);
     }
     return outcome;
 }
@@ -217,7 +219,7 @@ void TestLoaders::conformance_data()
 
     for (const QString &file : files) {
         const QString name = QFileInfo(file).fileName();
-        Expect expect = Expect::Either;
+        Expect expect = Expect::Either;   // crashers, bmpsuite q/ b/ x/, libnsgif
         if (file.startsWith(u"pngsuite/crashers/"))
             expect = Expect::Either;
         else if (file.startsWith(u"pngsuite/"))
