@@ -4,15 +4,19 @@
 #include "colouring/KoloryWykaz.h"
 #include "colouring/Palette.h"
 #include "imaging/ImageLoaders.h"
+#include "library/PictureLibrary.h"
+#include "library/UMiniatury.h"
 #include "settings/UIni.h"
 #include "widgets/Controls.h"
 #include "widgets/ErrorBox.h"
 
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
+#include <QShortcut>
 #include <cmath>
 
 namespace L = Layout::Main;
@@ -43,7 +47,7 @@ TFGlowny::TFGlowny(ProgramState &state, ScreenInfo screen)
     CreateControls();
 }
 
-void TFGlowny::SetWindows(QDialog *browser, QDialog *about)
+void TFGlowny::SetWindows(TFMiniatury *browser, QDialog *about)
 {
     FMiniatury = browser;
     FAbout = about;
@@ -89,8 +93,10 @@ void TFGlowny::CreateControls()
     };
     LOpenMiniatury = hotspot(L::LOpenMiniatury, QStringLiteral("Otwórz miniaturki"),
                              &TFGlowny::LOpenMiniaturyClick);
-    LKopiujObrazek = hotspot(L::LKopiujObrazek, QStringLiteral("Kopiuj obrazek"), nullptr);
-    LCofnij = hotspot(L::LCofnij, QStringLiteral("Cofnij ostatnie zalanie "), nullptr);
+    LKopiujObrazek = hotspot(L::LKopiujObrazek, QStringLiteral("Kopiuj obrazek"),
+                             &TFGlowny::LKopiujObrazekClick);
+    LCofnij = hotspot(L::LCofnij, QStringLiteral("Cofnij ostatnie zalanie "),
+                      &TFGlowny::LCofnijClick);
     LClose = hotspot(L::LClose, QStringLiteral("Zakończ pracę z programem"), &TFGlowny::LCloseClick);
     LHelp = hotspot(L::LHelp, QStringLiteral("Pomoc"), &TFGlowny::LHelpClick);
 
@@ -111,6 +117,11 @@ void TFGlowny::CreateControls()
     PPodObraz = new QWidget(PTlo);
     PPodObraz->setGeometry(L::PPodObraz);
     ImPodObraz = new PictureBox(PPodObraz, QRect(QPoint(0, 0), L::PPodObraz.size()));
+    ImPodObraz->setImageSource(&Canvas.Bitmap);
+    connect(ImPodObraz, &PictureBox::pressed, this,
+            [this](Qt::MouseButton button, Qt::KeyboardModifiers, QPoint point, bool) {
+                Guarded(this, [&] { ImPodObrazMouseDown(button, point); });
+            });
 
     PPodBarwiki = new QWidget(PTlo);
     PPodBarwiki->setGeometry(L::PPodBarwiki);
@@ -119,6 +130,13 @@ void TFGlowny::CreateControls()
             [this](Qt::MouseButton button, Qt::KeyboardModifiers, QPoint point, bool) {
                 Guarded(this, [&] { ImPodBarwikiMouseDown(button, point); });
             });
+
+    // The keys a user expects besides the hotspots.
+    auto *undo = new QShortcut(QKeySequence::Undo, this);
+    connect(undo, &QShortcut::activated, this, [this] { Guarded(this, [&] { LCofnijClick(); }); });
+    auto *copy = new QShortcut(QKeySequence::Copy, this);
+    connect(copy, &QShortcut::activated, this,
+            [this] { Guarded(this, [&] { LKopiujObrazekClick(); }); });
 }
 
 void TFGlowny::ShowAtStart()
@@ -152,10 +170,12 @@ void TFGlowny::FormShow()
     State.PaletteSet = 1;
     ShowPaletteSet();
     State.CurrentFolder = 1;
+    ScanLibrary(State);
     State.CurrentPicture = -1;
-    QImage work;
-    LoadResourceImage(QStringLiteral("Startowa"), work);
-    ImPodObraz->setImage(work);
+    if (FMiniatury)
+        FMiniatury->DrawFolderIcons();
+    LoadResourceImage(QStringLiteral("Startowa"), Canvas.Bitmap);
+    ImPodObraz->update();
 }
 
 void TFGlowny::WindowedMode()
@@ -290,4 +310,53 @@ void TFGlowny::ImPodBarwikiMouseDown(Qt::MouseButton button, QPoint point)
         LAktDol1->setColour(ColourToQRgb(State.RightColour));
         LAktDol2->setColour(ColourToQRgb(State.RightColour));
     }
+}
+
+static MouseButton CanvasButton(Qt::MouseButton button)
+{
+    switch (button) {
+    case Qt::LeftButton:
+        return MouseButton::Left;
+    case Qt::RightButton:
+        return MouseButton::Right;
+    default:
+        return MouseButton::Middle;
+    }
+}
+
+void TFGlowny::ImPodObrazMouseDown(Qt::MouseButton button, QPoint point)
+{
+    if (FillPress(Canvas, State, CanvasButton(button), point.x(), point.y()))
+        ImPodObraz->update();
+}
+
+void TFGlowny::LCofnijClick()
+{
+    if (UndoLastFill(Canvas, State))
+        ImPodObraz->update();
+}
+
+void TFGlowny::LKopiujObrazekClick()
+{
+    // The whole canvas bitmap at its full size, also beyond the visible area.
+    QGuiApplication::clipboard()->setImage(Canvas.Bitmap);
+}
+
+void TFGlowny::ShowPicture(int n)
+{
+    const QString name = State.FileList.value(n - 1);
+    QImage picture;
+    if (!LoadPictureFile(PictureFilePath(State, n), picture))
+        return;
+    LNazwaPliku->setText(PictureCaption(name));
+    PlacePicture(Canvas.Bitmap, picture);
+    ImPodObraz->update();
+}
+
+void TFGlowny::OpenChosenPicture()
+{
+    ShowPicture(State.CurrentPicture);
+    ForgetLastFill(Canvas, State);
+    if (FMiniatury)
+        FMiniatury->accept();
 }

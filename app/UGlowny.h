@@ -1,5 +1,6 @@
 #pragma once
 
+#include "colouring/CanvasOps.h"
 #include "common/ProgramState.h"
 
 #include <QDialog>
@@ -11,6 +12,7 @@ class Hotspot;
 class PictureBox;
 class ColourPatch;
 class QLabel;
+class TFMiniatury;
 
 // Where the window modes and the first placement read the desktop from. The
 // running program asks the primary screen; a test gives fixed values.
@@ -35,7 +37,7 @@ public:
     explicit TFGlowny(ProgramState &state, ScreenInfo screen = ScreenInfo::PrimaryScreen());
 
     // The browser and the about window, created after this one.
-    void SetWindows(QDialog *browser, QDialog *about);
+    void SetWindows(TFMiniatury *browser, QDialog *about);
 
     // Runs the start-up sequence, places the window at the centre of the
     // screen and shows it in its state. Called once by the program's start.
@@ -55,6 +57,15 @@ public:
     void LCloseClick();
     void LPaletaClick(int set);
     void ImPodBarwikiMouseDown(Qt::MouseButton button, QPoint point);
+    void ImPodObrazMouseDown(Qt::MouseButton button, QPoint point);
+    void LCofnijClick();
+    void LKopiujObrazekClick();
+
+    // Puts picture n (1-based in FileList) on the canvas. The picture is
+    // loaded first: when that fails, nothing changes and the error goes on.
+    void ShowPicture(int n);
+    // Called by the browser after it has set CurrentPicture.
+    void OpenChosenPicture();
     void LListwaGornaMouseDown(QPoint screenPos);
     void LListwaGornaMouseMove(QPoint screenPos);
     void LListwaGornaMouseUp();
@@ -83,6 +94,9 @@ public:
     QWidget *PPodBarwiki = nullptr;
     PictureBox *ImPodBarwiki = nullptr;
 
+    // The canvas bitmap, shown by ImPodObraz, with the fill's work memory.
+    PictureCanvas Canvas;
+
     // Ends the program; replaced by tests, which must not quit the test runner.
     std::function<void()> EndProgram;
 
@@ -95,7 +109,7 @@ private:
     void CentrePanel();
 
     ProgramState &State;
-    QDialog *FMiniatury = nullptr;
+    TFMiniatury *FMiniatury = nullptr;
     QDialog *FAbout = nullptr;
     ScreenInfo Screen;
 };

@@ -15,9 +15,11 @@ int main(int argc, char *argv[])
     // browser must exist before the main window's start-up paints into it.
     ProgramState state;
     TFGlowny FGlowny(state);
-    TFMiniatury FMiniatury(&FGlowny);
+    TFMiniatury FMiniatury(state, &FGlowny);
     TFAbout FAbout(&FGlowny);
     FGlowny.SetWindows(&FMiniatury, &FAbout);
+    FMiniatury.OpenChosenPicture = [&FGlowny] { FGlowny.OpenChosenPicture(); };
+    FMiniatury.ArtworkOrigin = [&FGlowny] { return FGlowny.PTlo->mapToGlobal(QPoint(0, 0)); };
 
     FGlowny.ShowAtStart();
     return app.exec();

@@ -2,9 +2,13 @@
 
 #include "artwork/Layout.h"
 
-TFMiniatury::TFMiniatury(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+TFMiniatury::TFMiniatury(ProgramState &state, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), State(state)
 {
     setObjectName(QStringLiteral("FMiniatury"));
     setFixedSize(Layout::Browser::ClientSize);
+}
+
+void TFMiniatury::DrawFolderIcons()
+{
 }

@@ -47,15 +47,24 @@ PictureBox::PictureBox(QWidget *parent, const QRect &geometry) : QWidget(parent)
 void PictureBox::setImage(const QImage &image)
 {
     Image = image;
+    Source = nullptr;
+    update();
+}
+
+void PictureBox::setImageSource(const QImage *source)
+{
+    Source = source;
     update();
 }
 
 void PictureBox::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    if (Image.width() < width() || Image.height() < height())
+    const QImage &shown = image();
+    if (shown.width() < width() || shown.height() < height())
         painter.fillRect(rect(), Qt::white);
-    painter.drawImage(0, 0, Image);
+    // Only the visible part is drawn: the bitmap may be far larger.
+    painter.drawImage(QPoint(0, 0), shown, rect());
 }
 
 void PictureBox::mousePressEvent(QMouseEvent *event)

@@ -45,10 +45,10 @@ public:
     PictureBox(QWidget *parent, const QRect &geometry);
 
     void setImage(const QImage &image);
-    const QImage &image() const { return Image; }
-    // Direct access for operations that paint on the shown bitmap; call
-    // update() afterwards.
-    QImage &imageRef() { return Image; }
+    // Shows a bitmap owned elsewhere, without copying it (the canvas can be a
+    // large scanned page); call update() after painting on it.
+    void setImageSource(const QImage *source);
+    const QImage &image() const { return Source ? *Source : Image; }
 
 signals:
     // Every mouse-button press, with the button, the keyboard modifiers, the
@@ -65,6 +65,7 @@ protected:
 
 private:
     QImage Image;
+    const QImage *Source = nullptr;
     bool LeftDown = false;
 };
 
