@@ -2,6 +2,7 @@
 // fills and undo driven by mouse presses, and the copy to the clipboard.
 
 #include "app/UGlowny.h"
+#include "tests/TestMouse.h"
 #include "widgets/Controls.h"
 #include "widgets/ErrorBox.h"
 
@@ -17,15 +18,6 @@
 
 namespace {
 
-void Press(QWidget *widget, Qt::MouseButton button, QPoint point)
-{
-    const QPointF local(point), global(widget->mapToGlobal(point));
-    QMouseEvent press(QEvent::MouseButtonPress, local, global, button, button, Qt::NoModifier);
-    QApplication::sendEvent(widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, local, global, button, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(widget, &release);
-}
 
 // An outline picture: a black frame line across the middle splits it into a
 // left and a right region, each white.
@@ -96,7 +88,7 @@ private slots:
     {
         Started s(Library.path() + '/');
         const QImage before = s.Canvas().copy();
-        Press(s.Window.ImPodObraz, Qt::LeftButton, QPoint(10, 10));
+        ClickAt(s.Window.ImPodObraz, Qt::LeftButton, QPoint(10, 10));
         QCOMPARE(s.Canvas(), before);
         QVERIFY(!s.State.UndoAvailable);
         QTest::mouseClick(s.Window.LKopiujObrazek, Qt::LeftButton);
@@ -113,14 +105,14 @@ private slots:
         s.State.LeftColour = ColourFromRgb(255, 0, 0);
         s.State.RightColour = ColourFromRgb(0, 0, 255);
 
-        Press(s.Window.ImPodObraz, Qt::LeftButton, QPoint(20, 20));
+        ClickAt(s.Window.ImPodObraz, Qt::LeftButton, QPoint(20, 20));
         QCOMPARE(Pixel(s.Canvas(), {100, 300}), qRgb(255, 0, 0));
         QCOMPARE(Pixel(s.Canvas(), {500, 300}), qRgb(255, 255, 255));
-        Press(s.Window.ImPodObraz, Qt::RightButton, QPoint(30, 30));
+        ClickAt(s.Window.ImPodObraz, Qt::RightButton, QPoint(30, 30));
         QCOMPARE(Pixel(s.Canvas(), {100, 300}), qRgb(0, 0, 255));
         // The middle button and the black line change nothing.
-        Press(s.Window.ImPodObraz, Qt::MiddleButton, QPoint(500, 30));
-        Press(s.Window.ImPodObraz, Qt::LeftButton, QPoint(290, 30));
+        ClickAt(s.Window.ImPodObraz, Qt::MiddleButton, QPoint(500, 30));
+        ClickAt(s.Window.ImPodObraz, Qt::LeftButton, QPoint(290, 30));
         QCOMPARE(Pixel(s.Canvas(), {500, 300}), qRgb(255, 255, 255));
         QCOMPARE(Pixel(s.Canvas(), {290, 30}), qRgb(0, 0, 0));
 
@@ -142,7 +134,7 @@ private slots:
     {
         Started s(Library.path() + '/');
         s.Open(1);
-        Press(s.Window.ImPodObraz, Qt::LeftButton, QPoint(20, 20));
+        ClickAt(s.Window.ImPodObraz, Qt::LeftButton, QPoint(20, 20));
         QVERIFY(s.State.UndoAvailable);
         s.Open(2);
         QVERIFY(!s.State.UndoAvailable);
@@ -159,7 +151,7 @@ private slots:
         Started s(Library.path() + '/');
         s.Open(2);
         s.State.LeftColour = ColourFromRgb(0, 200, 0);
-        Press(s.Window.ImPodObraz, Qt::LeftButton, QPoint(500, 20)); // right region, also beyond 580
+        ClickAt(s.Window.ImPodObraz, Qt::LeftButton, QPoint(500, 20)); // right region, also beyond 580
         s.Open(4);
         QCOMPARE(s.Window.LNazwaPliku->text(), QString("maly"));
         QCOMPARE(s.Canvas().size(), QSize(800, 600));
@@ -168,7 +160,7 @@ private slots:
         QCOMPARE(Pixel(s.Canvas(), {700, 500}), qRgb(0, 200, 0));       // earlier picture
         // A press in the margin fills the margin up to the frame.
         s.State.LeftColour = ColourFromRgb(250, 250, 0);
-        Press(s.Window.ImPodObraz, Qt::LeftButton, QPoint(5, 5));
+        ClickAt(s.Window.ImPodObraz, Qt::LeftButton, QPoint(5, 5));
         QCOMPARE(Pixel(s.Canvas(), {575, 395}), qRgb(250, 250, 0));
         QCOMPARE(Pixel(s.Canvas(), {245, 170}), qRgb(255, 255, 255));   // inside the picture
     }
@@ -178,7 +170,7 @@ private slots:
     {
         Started s(Library.path() + '/');
         s.Open(1);
-        Press(s.Window.ImPodObraz, Qt::LeftButton, QPoint(20, 20));
+        ClickAt(s.Window.ImPodObraz, Qt::LeftButton, QPoint(20, 20));
         const QImage before = s.Canvas().copy();
         s.State.CurrentPicture = 3;
         Guarded(&s.Window, [&] { s.Window.OpenChosenPicture(); });

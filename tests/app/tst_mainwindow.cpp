@@ -1,6 +1,7 @@
 // The main window driven with real mouse events on its real controls.
 
 #include "app/UGlowny.h"
+#include "tests/TestMouse.h"
 #include "artwork/Layout.h"
 #include "colouring/KoloryWykaz.h"
 #include "widgets/Controls.h"
@@ -27,15 +28,6 @@ ScreenInfo FixedScreen(QRect workArea, QSize screen)
 QRgb Rgb(TColor c) { return ColourToQRgb(c); }
 
 // A press and release at an exact point; QTest takes (0, 0) for "the centre".
-void Click(QWidget *widget, Qt::MouseButton button, QPoint point)
-{
-    const QPointF local(point), global(widget->mapToGlobal(point));
-    QMouseEvent press(QEvent::MouseButtonPress, local, global, button, button, Qt::NoModifier);
-    QApplication::sendEvent(widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, local, global, button, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(widget, &release);
-}
 
 } // namespace
 
@@ -184,11 +176,11 @@ private slots:
         QCOMPARE(s.State.PaletteSet, set);
         const TColor expected = PaletteTable[set - 1][cell - 1];
 
-        Click(s.Window.ImPodBarwiki, Qt::LeftButton, point);
+        ClickAt(s.Window.ImPodBarwiki, Qt::LeftButton, point);
         QCOMPARE(s.State.LeftColour, expected);
         QCOMPARE(s.Window.LAktGora->colour(), Rgb(expected));
 
-        Click(s.Window.ImPodBarwiki, Qt::RightButton, point);
+        ClickAt(s.Window.ImPodBarwiki, Qt::RightButton, point);
         QCOMPARE(s.State.RightColour, expected);
         QCOMPARE(s.Window.LAktDol1->colour(), Rgb(expected));
         QCOMPARE(s.Window.LAktDol2->colour(), Rgb(expected));
