@@ -1,9 +1,87 @@
 #include "app/UAbout.h"
 
+#include "artwork/ArtworkNames.h"
 #include "artwork/Layout.h"
+#include "common/ProgramState.h"
+#include "widgets/Controls.h"
+#include "widgets/ErrorBox.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+#include <QUrl>
+#include <algorithm>
+
+namespace A = Layout::About;
+
+TFAbout::TFAbout(ProgramState &state, QWidget *parent) : TFAbout(parent)
+{
+    State = &state;
+}
 
 TFAbout::TFAbout(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("FAbout"));
-    setFixedSize(Layout::About::ClientSize);
+    setWindowTitle(QStringLiteral("FAbout"));
+    setFixedSize(A::ClientSize);
+    ScreenSize = [] {
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        return screen ? screen->geometry().size() : QSize();
+    };
+    OpenDocument = [](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    CreateControls();
+}
+
+void TFAbout::CreateControls()
+{
+    // The picture is 250 x 250; the window shows its top-left 248 x 247.
+    Image1 = new PictureBox(this, QRect(QPoint(0, 0), A::ClientSize));
+    Image1->setImage(QImage(QString::fromLatin1(ArtworkNames::About)));
+
+    LOpenHelp = new Hotspot(this, A::LOpenHelp, Qt::PointingHandCursor);
+    connect(LOpenHelp, &Hotspot::clicked, this,
+            [this] { Guarded(this, [this] { LOpenHelpClick(); }); });
+    LCloseAbout = new Hotspot(this, A::LCloseAbout, Qt::PointingHandCursor);
+    connect(LCloseAbout, &Hotspot::clicked, this,
+            [this] { Guarded(this, [this] { LCloseAboutClick(); }); });
+}
+
+void TFAbout::setVisible(bool visible)
+{
+    // Centred on the screen at the first showing and left there: a window
+    // that has been moved is not placed again by Qt, so later showings keep
+    // this place wherever the main window is.
+    if (visible && !Placed) {
+        const QSize screen = ScreenSize ? ScreenSize() : QSize();
+        move(std::max(0, (screen.width() - A::ClientSize.width()) / 2),
+             std::max(0, (screen.height() - A::ClientSize.height()) / 2));
+        Placed = true;
+    }
+    QDialog::setVisible(visible);
+}
+
+QString TFAbout::HelpDocumentPath() const
+{
+    const QString exeDir =
+        State ? State->ExeDir : QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    return exeDir + QStringLiteral("pomoc/index.htm");
+}
+
+void TFAbout::LOpenHelpClick()
+{
+    // A missing document is not the program's to report, and the desktop is
+    // not asked either, so that it shows no error of its own. The window stays
+    // open; the browser runs on its own and is not waited for.
+    const QString path = HelpDocumentPath();
+    if (!QFileInfo(path).isFile())
+        return;
+    OpenDocument(path);
+}
+
+void TFAbout::LCloseAboutClick()
+{
+    reject();
 }
