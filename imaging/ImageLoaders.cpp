@@ -313,23 +313,63 @@ std::pair<std::int64_t, std::int64_t> DeclaredDimensions(const QByteArray &data,
     return {0, 0};
 }
 
+// Whether a bitmap can be written over as it is: the right size and format,
+// and its pixels shared with no other image (writing would copy them first).
+bool Reusable(const QImage &image, QSize size, QImage::Format format)
+{
+    return !image.isNull() && image.size() == size && image.format() == format
+        && image.isDetached();
+}
+
+// Into, made a 24-bit bitmap of the given size: kept when it already is one
+// that can be written over, else allocated afresh. False when out of memory.
+bool Prepare24Bit(QImage &into, QSize size)
+{
+    if (Reusable(into, size, QImage::Format_RGB888))
+        return true;
+    into = QImage();
+    into = QImage(size, QImage::Format_RGB888);
+    return !into.isNull();
+}
+
 // The decoded picture as a 24-bit bitmap; transparent and partly transparent
 // pixels are blended over white, as if the picture were drawn on a new sheet.
-QImage FlattenOverWhite(const QImage &decoded)
+// Into receives it; its memory is reused when it fits. False when out of
+// memory, with into unset.
+bool FlattenOverWhite(const QImage &decoded, QImage &into)
 {
-    if (!decoded.hasAlphaChannel())
-        return decoded.convertToFormat(QImage::Format_RGB888);
+    if (!decoded.hasAlphaChannel()) {
+        // The common large case, a 24-bit PNG that Qt decodes to 32 bits, is
+        // copied by hand so that the bitmap kept from the last picture can
+        // take it; the result is the bytes convertToFormat gives.
+        if (decoded.format() == QImage::Format_RGB32) {
+            if (!Prepare24Bit(into, decoded.size()))
+                return false;
+            const int width = decoded.width();
+            for (int y = 0; y < decoded.height(); ++y) {
+                const auto *src = reinterpret_cast<const QRgb *>(decoded.constScanLine(y));
+                uchar *dst = into.scanLine(y);
+                for (int x = 0; x < width; ++x) {
+                    const QRgb p = src[x];
+                    dst[0] = uchar(qRed(p));
+                    dst[1] = uchar(qGreen(p));
+                    dst[2] = uchar(qBlue(p));
+                    dst += 3;
+                }
+            }
+            return true;
+        }
+        into = decoded.convertToFormat(QImage::Format_RGB888);
+        return !into.isNull();
+    }
 
     const QImage argb = decoded.convertToFormat(QImage::Format_ARGB32);
-    if (argb.isNull())
-        return {};
-    QImage result(argb.size(), QImage::Format_RGB888);
-    if (result.isNull())
-        return {};
+    if (argb.isNull() || !Prepare24Bit(into, argb.size()))
+        return false;
     const int width = argb.width();
     for (int y = 0; y < argb.height(); ++y) {
         const auto *src = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
-        uchar *dst = result.scanLine(y);
+        uchar *dst = into.scanLine(y);
         for (int x = 0; x < width; ++x) {
             const QRgb p = src[x];
             const int a = qAlpha(p);
@@ -340,13 +380,16 @@ QImage FlattenOverWhite(const QImage &decoded)
             dst += 3;
         }
     }
-    return result;
+    return true;
 }
 
 // Decodes data of one format only: the format is forced and Qt may not try
 // any other reader. The size comes from the header, so an oversized picture
-// is refused before its pixels are allocated.
-QImage DecodePicture(const QString &path, const QByteArray &data, const PictureFormat &format)
+// is refused before its pixels are allocated. Decoded is the reader's
+// bitmap, picture the 24-bit result; both are reused when they fit (Qt's
+// readers decode into a given image of the right size and format).
+void DecodePicture(const QString &path, const QByteArray &data, const PictureFormat &format,
+                   QImage &decoded, QImage &picture)
 {
     RaiseQtAllocationLimit();
 
@@ -375,7 +418,6 @@ QImage DecodePicture(const QString &path, const QByteArray &data, const PictureF
     if (std::int64_t(size.width()) * size.height() > MaxPicturePixels)
         FailFile(path, TooLarge);
 
-    QImage decoded;
     std::optional<BmpHeader> bmp;
     if (&format == &BmpFormat) {
         bmp = ReadBmpHeader(data);
@@ -401,21 +443,32 @@ QImage DecodePicture(const QString &path, const QByteArray &data, const PictureF
     if (bmp)
         WidenBmpChannels(*bmp, decoded);
 
-    QImage picture = FlattenOverWhite(decoded);
-    if (picture.isNull())
+    if (!FlattenOverWhite(decoded, picture))
         FailFile(path, TooLarge);   // out of memory for the 24-bit copy
-    return picture;
 }
 
-void LoadFile(const QString &path, QImage &bitmap, const PictureFormat &format)
+void LoadFile(const QString &path, QImage &bitmap, const PictureFormat &format,
+              PictureBuffers *buffers = nullptr)
 {
     const QByteArray data = ReadWholeFile(path);
     CheckSignature(path, data, format);
     if (&format == &PngFormat)
         CheckPngChunks(path, data);
+    if (buffers) {
+        // Only the PNG reader writes every pixel of a bitmap it is given. The
+        // GIF reader clears only a bitmap it allocates itself, so a reused one
+        // would keep the last picture where a frame leaves gaps; BMPs and
+        // GIFs therefore decode into fresh memory.
+        QImage fresh;
+        QImage &decoded = &format == &PngFormat ? buffers->Decoded : fresh;
+        DecodePicture(path, data, format, decoded, bitmap);
+        return;
+    }
     // The caller's bitmap is touched only once the picture is ready, so a
     // failed load leaves it as it was.
-    bitmap = DecodePicture(path, data, format);
+    QImage decoded, picture;
+    DecodePicture(path, data, format, decoded, picture);
+    bitmap = std::move(picture);
 }
 
 QString AsciiUpper(QString text)
@@ -472,21 +525,41 @@ void LoadResourceImage(const QString &name, QImage &bitmap)
     bitmap = std::move(picture);
 }
 
-bool LoadPictureFile(const QString &path, QImage &bitmap)
+namespace {
+
+const PictureFormat *FormatOfName(const QString &path)
 {
     // The extension is everything from the last dot of the file name on.
     const QString fileName = QFileInfo(path).fileName();
     const qsizetype dot = fileName.lastIndexOf(u'.');
     if (dot < 0)
-        return false;
+        return nullptr;
     const QString extension = AsciiUpper(fileName.mid(dot));
     if (extension == QLatin1String(".BMP"))
-        LoadBmpFile(path, bitmap);
-    else if (extension == QLatin1String(".GIF"))
-        LoadGifFile(path, bitmap);
-    else if (extension == QLatin1String(".PNG"))
-        LoadPngFile(path, bitmap);
-    else
+        return &BmpFormat;
+    if (extension == QLatin1String(".GIF"))
+        return &GifFormat;
+    if (extension == QLatin1String(".PNG"))
+        return &PngFormat;
+    return nullptr;
+}
+
+} // namespace
+
+bool LoadPictureFile(const QString &path, QImage &bitmap)
+{
+    const PictureFormat *format = FormatOfName(path);
+    if (!format)
         return false;
+    LoadFile(path, bitmap, *format);
+    return true;
+}
+
+bool LoadPictureFile(const QString &path, PictureBuffers &buffers)
+{
+    const PictureFormat *format = FormatOfName(path);
+    if (!format)
+        return false;
+    LoadFile(path, buffers.Picture, *format, &buffers);
     return true;
 }

@@ -25,3 +25,19 @@ void LoadResourceImage(const QString &name, QImage &bitmap);
 // ".PNG") and loads the file. Returns false, leaving the bitmap alone, for any
 // other extension.
 bool LoadPictureFile(const QString &path, QImage &bitmap);
+
+// Memory kept from one load to the next. A large picture costs as much in
+// fresh memory (the first touch of every page of it) as in decoding, so a run
+// of pictures of one size, such as a page of thumbnails, decodes into the
+// bitmaps the last picture left. One set per thread; not to be shared.
+struct PictureBuffers
+{
+    QImage Decoded;  // the file reader's own bitmap (PNG)
+    QImage Picture;  // the 24-bit picture the load gives
+};
+
+// LoadPictureFile into buffers.Picture, reusing both bitmaps when the new
+// picture has their size and they are shared with no other image. The bytes
+// are those LoadPictureFile gives. When the load fails, buffers.Picture may
+// hold anything; the buffers stay usable.
+bool LoadPictureFile(const QString &path, PictureBuffers &buffers);
