@@ -72,12 +72,14 @@ void PictureBox::mousePressEvent(QMouseEvent *event)
     if (event->button() == Qt::LeftButton)
         LeftDown = true;
     emit pressed(event->button(), event->modifiers(), event->position().toPoint(), false);
+    emit pressedEvent(event);
 }
 
 void PictureBox::mouseDoubleClickEvent(QMouseEvent *event)
 {
     // The second press of a double click is a press like any other.
     emit pressed(event->button(), event->modifiers(), event->position().toPoint(), true);
+    emit pressedEvent(event);
 }
 
 void PictureBox::mouseReleaseEvent(QMouseEvent *event)

@@ -55,6 +55,10 @@ signals:
     // point in image pixels and whether it is the second press of a double click.
     void pressed(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint point,
                  bool doubleClick);
+    // The same presses with the whole event, for handlers that also need the
+    // buttons held (event->buttons()); a second press of a double click comes
+    // as a MouseButtonDblClick event.
+    void pressedEvent(QMouseEvent *event);
     void clicked();
 
 protected:
