@@ -1,14 +1,378 @@
 #include "library/UMiniatury.h"
 
+#include "artwork/ArtworkNames.h"
 #include "artwork/Layout.h"
+#include "imaging/ImageLoaders.h"
+#include "library/PictureLibrary.h"
+#include "widgets/Controls.h"
+#include "widgets/ErrorBox.h"
+
+#include <QMouseEvent>
+#include <QShowEvent>
+#include <algorithm>
+
+namespace B = Layout::Browser;
+namespace Sheet = Layout::IconSheet;
+
+bool OpensIconChooser(Qt::MouseButton button, Qt::MouseButtons buttons,
+                      Qt::KeyboardModifiers modifiers, bool doubleClick)
+{
+    return modifiers == Qt::AltModifier && button == Qt::LeftButton
+        && buttons == Qt::MouseButtons(Qt::LeftButton) && !doubleClick;
+}
+
+int IconAt(QPoint point)
+{
+    const int column = std::clamp(point.x(), 0, Sheet::SheetSize.width() - 1) / Sheet::Cell;
+    const int row = std::clamp(point.y(), 0, Sheet::SheetSize.height() - 1) / Sheet::Cell;
+    return row * Sheet::Columns + column + 1;
+}
+
+int IconChooserTop(int folder)
+{
+    return folder >= 6 ? 263 : (folder - 1) * 56 + 39;
+}
 
 TFMiniatury::TFMiniatury(ProgramState &state, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), State(state)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), State(state),
+      ThumbnailField(NewThumbnailField())
 {
     setObjectName(QStringLiteral("FMiniatury"));
-    setFixedSize(Layout::Browser::ClientSize);
+    setFixedSize(B::ClientSize);
+    CreateControls();
+}
+
+void TFMiniatury::CreateControls()
+{
+    // Created in the order of the layout: of two overlapping siblings the
+    // later one lies on top, so the chooser covers the thumbnail field and
+    // the close button, and PBut4 comes last of all.
+    PPodTlo = new QWidget(this);
+    PPodTlo->setObjectName(QStringLiteral("PPodTlo"));
+    PPodTlo->setGeometry(QRect(QPoint(0, 0), B::ClientSize));
+
+    ImTlo = new PictureBox(PPodTlo, QRect(QPoint(0, 0), B::ClientSize));
+    ImTlo->setObjectName(QStringLiteral("ImTlo"));
+    ImTlo->setImage(QImage(QString::fromLatin1(ArtworkNames::MiniaturyTlo)));
+    connect(ImTlo, &PictureBox::clicked, this, [this] { Guarded(this, [&] { ImTloClick(); }); });
+
+    PPodMiniatury = new QWidget(PPodTlo);
+    PPodMiniatury->setObjectName(QStringLiteral("PPodMiniatury"));
+    PPodMiniatury->setGeometry(B::PPodMiniatury);
+    PPodMiniatury->setAutoFillBackground(true);
+    QPalette white = PPodMiniatury->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    PPodMiniatury->setPalette(white);
+
+    ImMiniatury = new PictureBox(PPodMiniatury, QRect(QPoint(0, 0), B::PPodMiniatury.size()));
+    ImMiniatury->setObjectName(QStringLiteral("ImMiniatury"));
+    ImMiniatury->setImageSource(&ThumbnailField);
+    connect(ImMiniatury, &PictureBox::clicked, this,
+            [this] { Guarded(this, [&] { ImMiniaturyClick(); }); });
+
+    for (int k = 1; k <= CellsPerPage; ++k) {
+        Hotspot *hotspot = new Hotspot(PPodMiniatury, QRect(B::CellCorner(k), B::ThumbnailHotspotSize),
+                                       Qt::PointingHandCursor);
+        hotspot->setObjectName(QStringLiteral("LMini%1").arg(k));
+        hotspot->hide();
+        connect(hotspot, &Hotspot::clicked, this, [this, k] { Guarded(this, [&] { LMiniClick(k); }); });
+        LMini[std::size_t(k - 1)] = hotspot;
+    }
+
+    for (int n : {1, 2, 3, 5, 6, 7})
+        CreateFolderButton(n);
+
+    auto arrow = [this](QWidget *&panel, PictureBox *&image, const QRect &place, const char *name,
+                        const char *picture, const QString &hint, void (TFMiniatury::*handler)()) {
+        panel = new QWidget(PPodTlo);
+        panel->setObjectName(QString::fromLatin1(name).replace(0, 2, QStringLiteral("P")));
+        panel->setGeometry(place);
+        image = new PictureBox(panel, QRect(QPoint(0, 0), place.size()));
+        image->setObjectName(QString::fromLatin1(name));
+        image->setImage(QImage(QString::fromLatin1(picture)));
+        image->setCursor(Qt::PointingHandCursor);
+        image->setToolTip(hint);
+        connect(image, &PictureBox::clicked, this,
+                [this, handler] { Guarded(this, [&] { (this->*handler)(); }); });
+    };
+    arrow(PButWstecz, ImButWstecz, B::PButWstecz, "ImButWstecz", ArtworkNames::Wstecz,
+          QStringLiteral("Poprzednie obrazki"), &TFMiniatury::ImButWsteczClick);
+    arrow(PButDalej, ImButDalej, B::PButDalej, "ImButDalej", ArtworkNames::Dalej,
+          QStringLiteral("Następne obrazki"), &TFMiniatury::ImButDalejClick);
+    arrow(PPodClose, ImClose, B::PPodClose, "ImClose", ArtworkNames::Wstecz,
+          QStringLiteral("Zamknij to okno"), &TFMiniatury::ImCloseClick);
+    PPodClose->setObjectName(QStringLiteral("PPodClose"));
+
+    PWyborMiniatury = new QWidget(PPodTlo);
+    PWyborMiniatury->setObjectName(QStringLiteral("PWyborMiniatury"));
+    PWyborMiniatury->setGeometry(B::PWyborMiniatury);
+    ImWyborMiniatury = new PictureBox(PWyborMiniatury, QRect(QPoint(0, 0), B::PWyborMiniatury.size()));
+    ImWyborMiniatury->setObjectName(QStringLiteral("ImWyborMiniatury"));
+    ImWyborMiniatury->setImage(QImage(QString::fromLatin1(ArtworkNames::IkonyFolderPicture)));
+    connect(ImWyborMiniatury, &PictureBox::pressed, this,
+            [this](Qt::MouseButton, Qt::KeyboardModifiers, QPoint point, bool) {
+                Guarded(this, [&] { ImWyborMiniaturyMouseDown(point); });
+            });
+    PWyborMiniatury->hide();
+
+    CreateFolderButton(4);
+}
+
+void TFMiniatury::CreateFolderButton(int n)
+{
+    const std::size_t i = std::size_t(n - 1);
+    QWidget *panel = new QWidget(PPodTlo);
+    panel->setObjectName(QStringLiteral("PBut%1").arg(n));
+    panel->setGeometry(QRect(QPoint(B::FolderButtonLeft, B::FolderButtonTops[i]), B::FolderButtonSize));
+    PictureBox *image = new PictureBox(panel, QRect(QPoint(0, 0), B::FolderButtonSize));
+    image->setObjectName(QStringLiteral("ImBut%1").arg(n));
+    image->setCursor(Qt::PointingHandCursor);
+    image->setToolTip(QStringLiteral("Folder"));
+    connect(image, &PictureBox::pressedEvent, this, [this, n](QMouseEvent *event) {
+        Guarded(this, [&] {
+            ImButMouseDown(n, event->button(), event->buttons(), event->modifiers(),
+                           event->type() == QEvent::MouseButtonDblClick);
+        });
+    });
+    PBut[i] = panel;
+    ImBut[i] = image;
+}
+
+// ------------------------------------------------------------------ showing
+
+void TFMiniatury::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // A window coming back from being minimised is shown by the window
+    // system; only a showing by the program starts afresh.
+    if (!event->spontaneous())
+        Guarded(this, [&] { FormShow(); });
+}
+
+void TFMiniatury::FormShow()
+{
+    // Over the same spot of the main window's artwork in both window modes.
+    if (ArtworkOrigin)
+        move(ArtworkOrigin() + Layout::Main::BrowserOffset);
+    PrepareBrowser();
+}
+
+void TFMiniatury::PrepareBrowser()
+{
+    HideBrowserButtons();
+    HideIconChooser();
+    if (State.FolderList.isEmpty()) {
+        ClearThumbnailArea();
+        HideHotspots();
+        DrawText(FieldText::NoFolders);
+        return;
+    }
+    ShowFolderButtons();
+    UpdatePaging(State.PageStart);
+    // Once a picture has been chosen, the field stays as the last drawing left it.
+    if (State.CurrentPicture != -1)
+        return;
+    ClearThumbnailArea();
+    HideHotspots();
+    DrawClown();
+    DrawText(FieldText::StartScreen);
 }
 
 void TFMiniatury::DrawFolderIcons()
 {
+    QImage sheet;
+    LoadResourceImage(QString::fromLatin1(ArtworkNames::IkonyFolder), sheet);
+    const int folders = std::min<int>(MaxFolders, int(State.FolderList.size()));
+    for (int f = 1; f <= folders; ++f) {
+        int icon = State.FolderIcons[std::size_t(f)];
+        if (icon < 1 || icon > IconCount)
+            icon = f;   // never read before the library was scanned
+        ImBut[std::size_t(f - 1)]->setImage(sheet.copy(Sheet::IconRect(icon)));
+        ImBut[std::size_t(f - 1)]->setToolTip(State.FolderList[f - 1]);
+    }
+}
+
+void TFMiniatury::ShowFolderButtons()
+{
+    const int folders = std::min<int>(MaxFolders, int(State.FolderList.size()));
+    for (int f = 1; f <= folders; ++f)
+        PBut[std::size_t(f - 1)]->show();
+}
+
+void TFMiniatury::HideBrowserButtons()
+{
+    for (QWidget *panel : PBut)
+        panel->hide();
+    PButWstecz->hide();
+    PButDalej->hide();
+}
+
+void TFMiniatury::HideHotspots()
+{
+    for (Hotspot *hotspot : LMini)
+        hotspot->hide();
+}
+
+// ------------------------------------------------------------ the field
+
+void TFMiniatury::FieldChanged()
+{
+    ImMiniatury->update();
+}
+
+void TFMiniatury::ClearThumbnailArea()
+{
+    ::ClearThumbnailArea(ThumbnailField);
+    FieldChanged();
+}
+
+void TFMiniatury::DrawClown()
+{
+    QImage clown;
+    LoadResourceImage(QString::fromLatin1(ArtworkNames::Klown), clown);
+    ::DrawClown(ThumbnailField, clown);
+    FieldChanged();
+}
+
+void TFMiniatury::DrawText(FieldText text)
+{
+    DrawFieldText(ThumbnailField, text);
+    FieldChanged();
+}
+
+void TFMiniatury::OpenFolder()
+{
+    ClearThumbnailArea();
+    HideHotspots();
+    ReadFileList(State, State.FolderList.value(State.CurrentFolder - 1));
+    State.PageStart = 0;
+    QString failures;
+    if (!State.FileList.isEmpty()) {
+        failures = ShowPage(0);
+    } else {
+        DrawClown();
+        DrawText(FieldText::EmptyFolder);
+    }
+    UpdatePaging(0);
+    // Reported once the page is complete: the pictures that could be shown
+    // are, and the arrows fit the folder.
+    if (!failures.isEmpty())
+        throw BarwikiError(failures);
+}
+
+QString TFMiniatury::ShowPage(int start)
+{
+    QImage card;
+    LoadResourceImage(QString::fromLatin1(ArtworkNames::PodMiniature), card);
+    const PageDrawing page = DrawPage(ThumbnailField, card, State, start);
+    FieldChanged();
+    for (const PageCell &cell : page.Cells) {
+        if (!cell.Drawn)
+            continue;
+        Hotspot *hotspot = LMini[std::size_t(cell.Index - start)];
+        hotspot->show();
+        hotspot->setToolTip(cell.Hint);
+    }
+    return page.ErrorMessage();
+}
+
+void TFMiniatury::UpdatePaging(int start)
+{
+    PButWstecz->setVisible(start > 0);
+    PButDalej->setVisible(start + CellsPerPage < State.FileList.size());
+}
+
+void TFMiniatury::TurnPage(int start)
+{
+    ClearThumbnailArea();
+    HideHotspots();
+    const QString failures = ShowPage(start);
+    UpdatePaging(start);
+    if (!failures.isEmpty())
+        throw BarwikiError(failures);
+}
+
+// ------------------------------------------------------------------ chooser
+
+void TFMiniatury::ShowIconChooser()
+{
+    PWyborMiniatury->move(B::PWyborMiniatury.left(), IconChooserTop(State.ChooserFolder));
+    PWyborMiniatury->show();
+}
+
+void TFMiniatury::HideIconChooser()
+{
+    PWyborMiniatury->hide();
+}
+
+// ----------------------------------------------------------------- handlers
+
+void TFMiniatury::ImButMouseDown(int n, Qt::MouseButton button, Qt::MouseButtons buttons,
+                                 Qt::KeyboardModifiers modifiers, bool doubleClick)
+{
+    if (OpensIconChooser(button, buttons, modifiers, doubleClick)) {
+        State.ChooserFolder = n;
+        ShowIconChooser();
+        return;
+    }
+    State.CurrentFolder = n;
+    HideIconChooser();
+    OpenFolder();
+}
+
+void TFMiniatury::LMiniClick(int k)
+{
+    const std::int32_t previous = State.CurrentPicture;
+    State.CurrentPicture = State.PageStart + k;
+    HideIconChooser();
+    try {
+        if (OpenChosenPicture)
+            OpenChosenPicture();
+    } catch (...) {
+        // The picture could not be put on the canvas, which still shows the
+        // previous one: that one stays the chosen picture.
+        State.CurrentPicture = previous;
+        throw;
+    }
+}
+
+void TFMiniatury::ImButWsteczClick()
+{
+    State.PageStart = std::max(0, State.PageStart - CellsPerPage);
+    HideIconChooser();
+    TurnPage(State.PageStart);
+}
+
+void TFMiniatury::ImButDalejClick()
+{
+    State.PageStart += CellsPerPage;
+    HideIconChooser();
+    TurnPage(State.PageStart);
+}
+
+void TFMiniatury::ImCloseClick()
+{
+    // A chooser left open is hidden by the next showing.
+    reject();
+}
+
+void TFMiniatury::ImTloClick()
+{
+    HideIconChooser();
+}
+
+void TFMiniatury::ImMiniaturyClick()
+{
+    HideIconChooser();
+}
+
+void TFMiniatury::ImWyborMiniaturyMouseDown(QPoint point)
+{
+    const int icon = IconAt(point);
+    // A failed write leaves the old Ico.dat, the buttons and the open chooser
+    // as they were.
+    WriteFolderIcon(State, icon, State.ChooserFolder);
+    State.FolderIcons[std::size_t(State.ChooserFolder)] = icon;
+    DrawFolderIcons();
+    HideIconChooser();
 }

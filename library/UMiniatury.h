@@ -1,12 +1,35 @@
 #pragma once
 
 #include "common/ProgramState.h"
+#include "library/ThumbnailField.h"
 
 #include <QDialog>
+#include <QImage>
 #include <QPoint>
+#include <array>
 #include <functional>
 
-// The thumbnail browser: shown modally over the main window's artwork.
+class Hotspot;
+class PictureBox;
+class QMouseEvent;
+
+// Whether a press on a folder button opens the icon chooser instead of the
+// folder: Alt alone among the keys, the left button pressed and no other
+// button held, and not the second press of a double click.
+bool OpensIconChooser(Qt::MouseButton button, Qt::MouseButtons buttons,
+                      Qt::KeyboardModifiers modifiers, bool doubleClick);
+
+// The icon (1 to 24) under a point of the 352 x 132 icon sheet: 8 columns
+// and 3 rows of 44 x 44 cells, numbered row by row from the top left.
+int IconAt(QPoint point);
+
+// The top of the icon chooser opened for folder f (1 to 7): beside its
+// button, but never lower than 263, where the sheet still fits.
+int IconChooserTop(int folder);
+
+// The thumbnail browser: shown modally over the main window's artwork. Folder
+// buttons at the left, a field of nine thumbnails with paging arrows, and the
+// folder icon chooser. Between showings every control keeps its state.
 class TFMiniatury : public QDialog
 {
     Q_OBJECT
@@ -25,6 +48,64 @@ public:
     // corner; the browser opens at that corner + (133, 49).
     std::function<QPoint()> ArtworkOrigin;
 
+    // What each showing does: placement, then PrepareBrowser.
+    void FormShow();
+    void PrepareBrowser();
+    void ShowFolderButtons();
+    void HideBrowserButtons();
+    void HideHotspots();
+    void ClearThumbnailArea();
+    void DrawClown();
+    void OpenFolder();
+    // Draws a page and shows its hotspots; returns the message for the
+    // pictures that could not be shown (empty when all were).
+    QString ShowPage(int start);
+    void UpdatePaging(int start);
+    void TurnPage(int start);
+    void ShowIconChooser();
+    void HideIconChooser();
+
+    // Handlers.
+    void ImButMouseDown(int n, Qt::MouseButton button, Qt::MouseButtons buttons,
+                        Qt::KeyboardModifiers modifiers, bool doubleClick);
+    void LMiniClick(int k);
+    void ImButWsteczClick();
+    void ImButDalejClick();
+    void ImCloseClick();
+    void ImTloClick();
+    void ImMiniaturyClick();
+    void ImWyborMiniaturyMouseDown(QPoint point);
+
+    // Controls, named as in the layout; public so tests can press them.
+    // Arrays are indexed from 0: LMini[0] is LMini1, PBut[3] is PBut4.
+    QWidget *PPodTlo = nullptr;
+    PictureBox *ImTlo = nullptr;
+    QWidget *PPodMiniatury = nullptr;
+    PictureBox *ImMiniatury = nullptr;
+    std::array<Hotspot *, 9> LMini{};
+    std::array<QWidget *, 7> PBut{};
+    std::array<PictureBox *, 7> ImBut{};
+    QWidget *PButWstecz = nullptr;
+    PictureBox *ImButWstecz = nullptr;
+    QWidget *PButDalej = nullptr;
+    PictureBox *ImButDalej = nullptr;
+    QWidget *PPodClose = nullptr;
+    PictureBox *ImClose = nullptr;
+    QWidget *PWyborMiniatury = nullptr;
+    PictureBox *ImWyborMiniatury = nullptr;
+
+    // The thumbnail field ImMiniatury shows.
+    const QImage &Field() const { return ThumbnailField; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    void CreateControls();
+    void CreateFolderButton(int n);
+    void DrawText(FieldText text);
+    void FieldChanged();
+
     ProgramState &State;
+    QImage ThumbnailField;
 };

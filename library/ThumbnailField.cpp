@@ -1,0 +1,242 @@
+#include "library/ThumbnailField.h"
+
+#include "artwork/Layout.h"
+#include "colouring/CanvasOps.h"
+#include "common/BarwikiError.h"
+#include "imaging/Resampler.h"
+#include "library/PictureLibrary.h"
+
+#include <QFileInfo>
+#include <QFont>
+#include <QPainter>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <new>
+#include <system_error>
+#include <thread>
+
+namespace B = Layout::Browser;
+
+namespace {
+
+constexpr int TextLeft = 30;
+constexpr int DotsPerMeterAt96Dpi = 3780;
+
+// Copies src (made 24-bit) onto dst with its top-left pixel at `at`, pixel for
+// pixel; whatever falls outside dst is left out.
+void Blit(QImage &dst, QPoint at, const QImage &src)
+{
+    const QImage source =
+        src.format() == QImage::Format_RGB888 ? src : src.convertToFormat(QImage::Format_RGB888);
+    const QRect target = QRect(at, source.size()).intersected(dst.rect());
+    if (target.isEmpty())
+        return;
+    const int skipX = target.x() - at.x();
+    const int skipY = target.y() - at.y();
+    const std::size_t bytes = std::size_t(target.width()) * 3;
+    for (int row = 0; row < target.height(); ++row) {
+        const uchar *from = source.constScanLine(skipY + row) + std::ptrdiff_t(skipX) * 3;
+        uchar *to = dst.scanLine(target.y() + row) + std::ptrdiff_t(target.x()) * 3;
+        std::memcpy(to, from, bytes);
+    }
+}
+
+// The message of a failure inside a worker, never letting it escape the
+// thread. Loader messages name the file already; anything else is prefixed
+// with it.
+QString FailureMessage(const QString &fileName, const std::exception_ptr &failure)
+{
+    const QString prefix = QStringLiteral("Nie można pokazać miniaturki obrazka „%1”: ").arg(fileName);
+    try {
+        std::rethrow_exception(failure);
+    } catch (const BarwikiError &error) {
+        return error.message().contains(fileName) ? error.message() : prefix + error.message();
+    } catch (const std::bad_alloc &) {
+        return prefix + QStringLiteral("za mało pamięci.");
+    } catch (const std::exception &error) {
+        return prefix + QString::fromLocal8Bit(error.what());
+    } catch (...) {
+        return prefix + QStringLiteral("nieznany błąd.");
+    }
+}
+
+} // namespace
+
+QImage NewThumbnailField()
+{
+    QImage field(B::PPodMiniatury.size(), QImage::Format_RGB888);
+    field.setDotsPerMeterX(DotsPerMeterAt96Dpi);
+    field.setDotsPerMeterY(DotsPerMeterAt96Dpi);
+    field.fill(Qt::white);
+    return field;
+}
+
+void ClearThumbnailArea(QImage &field)
+{
+    field.fill(Qt::white);
+}
+
+void DrawClown(QImage &field, const QImage &clown)
+{
+    Blit(field, B::ClownPosition, clown);
+}
+
+std::vector<FieldLine> FieldTextLines(FieldText text)
+{
+    switch (text) {
+    case FieldText::NoFolders:
+        return {
+            {30, QStringLiteral("W folderze Obrazki brak folderów z obrazkami")},
+            {50, QStringLiteral("lub brak wogóle folderu Obrazki.")},
+            {70, QStringLiteral("Program nie może więc działać.")},
+            {110, QStringLiteral("Sprawdź, czy wymienione foldery istnieją.")},
+            {130, QStringLiteral("Po szczegóły sięgnij do pliku pomocy.")},
+        };
+    case FieldText::StartScreen:
+        return {
+            {180, QStringLiteral("Po lewej stronie widzisz ikony folderów,")},
+            {200, QStringLiteral("a każdy z nich to zbiór obrazków.")},
+            {220, QStringLiteral("Wybierz jedną z ikon, by je zobaczyć.")},
+            {240, QStringLiteral("Klikając na miniaturkę otworzysz duży obrazek.")},
+            {260, QStringLiteral("Jeśli obrazków jest dużo, w dolnym prawym rogu")},
+            {280, QStringLiteral("zobaczysz strzałki. Klikaj w nie, by zobaczyć więcej.")},
+            {310, QStringLiteral("POWODZENIA. BAW SIĘ Z NAMI.")},
+        };
+    case FieldText::EmptyFolder:
+        return {
+            {170, QStringLiteral("Wybrany folder jest pusty.")},
+            {190, QStringLiteral("Wybierz inny.")},
+        };
+    }
+    return {};
+}
+
+QFont FieldFont()
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans")});
+    font.setPointSize(8);
+    font.setWeight(QFont::Normal);
+    font.setStyle(QFont::StyleNormal);
+    font.setUnderline(false);
+    font.setStrikeOut(false);
+    return font;
+}
+
+void DrawFieldText(QImage &field, FieldText text)
+{
+    QPainter painter(&field);
+    painter.setFont(FieldFont());
+    painter.setPen(QColor(0, 128, 0));
+    // Each line clears the box it is written in, as over a solid white brush:
+    // the start screen's longer lines reach into the clown picture.
+    painter.setBackgroundMode(Qt::OpaqueMode);
+    painter.setBackground(Qt::white);
+    for (const FieldLine &line : FieldTextLines(text)) {
+        const QRect box(TextLeft, line.Y, field.width() - TextLeft, field.height() - line.Y);
+        painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, line.Text);
+    }
+}
+
+void MakeThumbnail(const QString &path, QImage &thumbnail, PictureBuffers &buffers)
+{
+    if (!LoadPictureFile(path, buffers)) {
+        thumbnail = QImage();
+        return;
+    }
+    ResampleTo(ThumbnailWidth, ThumbnailHeight, ThumbnailFilter, ThumbnailSupport,
+               buffers.Picture, thumbnail);
+}
+
+void DrawThumbnail(QImage &field, QPoint corner, const QImage &card, const QImage &thumbnail)
+{
+    if (thumbnail.isNull())
+        return;
+    Blit(field, corner, card);
+    Blit(field, corner + B::ThumbnailOffset, thumbnail);
+}
+
+QString PageDrawing::ErrorMessage() const
+{
+    QStringList errors;
+    for (const PageCell &cell : Cells) {
+        if (!cell.Drawn)
+            errors << cell.Error;
+    }
+    return PageErrorMessage(errors);
+}
+
+QString PageErrorMessage(const QStringList &errors)
+{
+    if (errors.isEmpty())
+        return {};
+    if (errors.size() == 1)
+        return errors.front();
+    return QStringLiteral("Nie można pokazać niektórych miniaturek:\n") + errors.join(u'\n');
+}
+
+int ThumbnailThreads()
+{
+    const unsigned cores = std::thread::hardware_concurrency();
+    return int(std::clamp<unsigned>(cores, 1, CellsPerPage));
+}
+
+PageDrawing DrawPage(QImage &field, const QImage &card, const ProgramState &state, int start,
+                     int threads)
+{
+    PageDrawing page;
+    const int count = std::clamp<int>(int(state.FileList.size()) - start, 0, CellsPerPage);
+    if (start < 0 || count == 0)
+        return page;
+
+    const auto cells = std::size_t(count);
+    std::vector<QString> paths(cells);
+    std::vector<QImage> thumbnails(cells);
+    std::vector<std::exception_ptr> failures(cells);
+    for (int j = 0; j < count; ++j)
+        paths[std::size_t(j)] = PictureFilePath(state, start + j + 1);
+
+    // The cells are handed out one at a time, so a slow picture does not hold
+    // up the rest. Each thread keeps its own decode memory for its pictures.
+    std::atomic<int> next{0};
+    auto work = [&] {
+        PictureBuffers buffers;
+        for (int j = next++; j < count; j = next++) {
+            try {
+                MakeThumbnail(paths[std::size_t(j)], thumbnails[std::size_t(j)], buffers);
+            } catch (...) {
+                failures[std::size_t(j)] = std::current_exception();
+            }
+        }
+    };
+    std::vector<std::thread> helpers;
+    const int helperCount = std::clamp(threads, 1, count) - 1;
+    try {
+        for (int t = 0; t < helperCount; ++t)
+            helpers.emplace_back(work);
+    } catch (const std::system_error &) {
+        // No more threads to be had: the ones that started and this one share
+        // the work.
+    }
+    work();
+    for (std::thread &helper : helpers)
+        helper.join();
+
+    // Drawn here, in cell order, whatever order the pictures were ready in.
+    for (int j = 0; j < count; ++j) {
+        PageCell cell;
+        cell.Index = start + j;
+        const QString &name = state.FileList[start + j];
+        cell.Hint = PictureCaption(name);
+        if (failures[std::size_t(j)]) {
+            cell.Error = FailureMessage(name, failures[std::size_t(j)]);
+        } else {
+            cell.Drawn = true;
+            DrawThumbnail(field, B::CellCorner(j + 1), card, thumbnails[std::size_t(j)]);
+        }
+        page.Cells.push_back(std::move(cell));
+    }
+    return page;
+}
