@@ -25,7 +25,8 @@ TFAbout::TFAbout(ProgramState &state, QWidget *parent) : TFAbout(parent)
 TFAbout::TFAbout(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("FAbout"));
-    setWindowTitle(QStringLiteral("FAbout"));
+    // Never shown in the window, but a task switcher may list it.
+    setWindowTitle(QStringLiteral("Barwiki 1.0"));
     setFixedSize(A::ClientSize);
     ScreenSize = [] {
         const QScreen *screen = QGuiApplication::primaryScreen();
@@ -65,8 +66,11 @@ void TFAbout::setVisible(bool visible)
 
 QString TFAbout::HelpDocumentPath() const
 {
-    const QString exeDir =
-        State ? State->ExeDir : QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    // Before the start-up sequence has set ExeDir, the executable's folder is
+    // the same place; a bare relative path would look in the working folder.
+    const QString exeDir = State && !State->ExeDir.isEmpty()
+                               ? State->ExeDir
+                               : QCoreApplication::applicationDirPath() + QLatin1Char('/');
     return exeDir + QStringLiteral("pomoc/index.htm");
 }
 

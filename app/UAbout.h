@@ -22,7 +22,7 @@ public:
     // Without a state the program folder is the executable's own folder.
     explicit TFAbout(QWidget *parent = nullptr);
 
-    // ExeDir + "pomoc/index.htm".
+    // ExeDir + "pomoc/index.htm" (the executable's folder while ExeDir is unset).
     QString HelpDocumentPath() const;
 
     // Handlers.

@@ -199,11 +199,15 @@ private slots:
         }
     }
 
-    void withoutStateUsesTheExecutablesFolder()
+    void executablesFolderWithoutProgramFolder()
     {
-        TFAbout w;
-        QCOMPARE(w.HelpDocumentPath(),
-                 QCoreApplication::applicationDirPath() + QStringLiteral("/pomoc/index.htm"));
+        // Without a state, or before the start-up sequence has set ExeDir.
+        const QString expected =
+            QCoreApplication::applicationDirPath() + QStringLiteral("/pomoc/index.htm");
+        TFAbout withoutState;
+        QCOMPARE(withoutState.HelpDocumentPath(), expected);
+        Fixture beforeStartUp;
+        QCOMPARE(beforeStartUp.Window.HelpDocumentPath(), expected);
     }
 };
 
