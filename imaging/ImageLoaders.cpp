@@ -8,11 +8,16 @@
 #include <QFileInfo>
 #include <QImageReader>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -321,29 +326,58 @@ bool Reusable(const QImage &image, QSize size, QImage::Format format)
         && image.isDetached();
 }
 
+// A bitmap for memory that is kept from picture to picture. The first touch
+// of fresh memory costs a page fault for every 4 KB; for a 30 MB picture that
+// is as slow as decoding it. Asked for in 2 MB steps with the hint that the
+// system may back them with large pages, the same memory is ready in a few
+// milliseconds. Falls back to a plain bitmap where that is not to be had.
+QImage LargeBitmap(QSize size, QImage::Format format)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::size_t LargePage = std::size_t(2) << 20;
+    const int depth = QImage::toPixelFormat(format).bitsPerPixel();
+    const std::int64_t bytesPerLine = (std::int64_t(size.width()) * depth + 31) / 32 * 4;
+    const std::int64_t bytes = bytesPerLine * size.height();
+    if (depth > 0 && !size.isEmpty() && bytes >= std::int64_t(LargePage)
+        && bytesPerLine <= std::numeric_limits<qsizetype>::max()) {
+        const std::size_t rounded = (std::size_t(bytes) + LargePage - 1) / LargePage * LargePage;
+        if (void *memory = std::aligned_alloc(LargePage, rounded)) {
+            madvise(memory, rounded, MADV_HUGEPAGE);
+            QImage image(static_cast<uchar *>(memory), size.width(), size.height(),
+                         qsizetype(bytesPerLine), format, [](void *p) { std::free(p); }, memory);
+            if (!image.isNull())
+                return image;
+            std::free(memory);
+        }
+    }
+#endif
+    return QImage(size, format);
+}
+
 // Into, made a 24-bit bitmap of the given size: kept when it already is one
-// that can be written over, else allocated afresh. False when out of memory.
-bool Prepare24Bit(QImage &into, QSize size)
+// that can be written over, else allocated afresh (as memory to be kept, when
+// keep is set). False when out of memory.
+bool Prepare24Bit(QImage &into, QSize size, bool keep)
 {
     if (Reusable(into, size, QImage::Format_RGB888))
         return true;
     into = QImage();
-    into = QImage(size, QImage::Format_RGB888);
+    into = keep ? LargeBitmap(size, QImage::Format_RGB888) : QImage(size, QImage::Format_RGB888);
     return !into.isNull();
 }
 
 // The decoded picture as a 24-bit bitmap; transparent and partly transparent
 // pixels are blended over white, as if the picture were drawn on a new sheet.
-// Into receives it; its memory is reused when it fits. False when out of
-// memory, with into unset.
-bool FlattenOverWhite(const QImage &decoded, QImage &into)
+// Into receives it; its memory is reused when it fits, and allocated to be
+// kept when keep is set. False when out of memory, with into unset.
+bool FlattenOverWhite(const QImage &decoded, QImage &into, bool keep)
 {
     if (!decoded.hasAlphaChannel()) {
         // The common large case, a 24-bit PNG that Qt decodes to 32 bits, is
         // copied by hand so that the bitmap kept from the last picture can
         // take it; the result is the bytes convertToFormat gives.
         if (decoded.format() == QImage::Format_RGB32) {
-            if (!Prepare24Bit(into, decoded.size()))
+            if (!Prepare24Bit(into, decoded.size(), keep))
                 return false;
             const int width = decoded.width();
             for (int y = 0; y < decoded.height(); ++y) {
@@ -364,7 +398,7 @@ bool FlattenOverWhite(const QImage &decoded, QImage &into)
     }
 
     const QImage argb = decoded.convertToFormat(QImage::Format_ARGB32);
-    if (argb.isNull() || !Prepare24Bit(into, argb.size()))
+    if (argb.isNull() || !Prepare24Bit(into, argb.size(), keep))
         return false;
     const int width = argb.width();
     for (int y = 0; y < argb.height(); ++y) {
@@ -387,9 +421,10 @@ bool FlattenOverWhite(const QImage &decoded, QImage &into)
 // any other reader. The size comes from the header, so an oversized picture
 // is refused before its pixels are allocated. Decoded is the reader's
 // bitmap, picture the 24-bit result; both are reused when they fit (Qt's
-// readers decode into a given image of the right size and format).
+// readers decode into a given image of the right size and format), and
+// allocated as memory to be kept when keep is set.
 void DecodePicture(const QString &path, const QByteArray &data, const PictureFormat &format,
-                   QImage &decoded, QImage &picture)
+                   QImage &decoded, QImage &picture, bool keep)
 {
     RaiseQtAllocationLimit();
 
@@ -436,6 +471,13 @@ void DecodePicture(const QString &path, const QByteArray &data, const PictureFor
         }
     }
 
+    if (keep && &format == &PngFormat) {
+        // The PNG reader decodes into a bitmap of the size and format it
+        // reports, and writes every pixel of it.
+        const QImage::Format decodedFormat = reader.imageFormat();
+        if (decodedFormat != QImage::Format_Invalid && !Reusable(decoded, size, decodedFormat))
+            decoded = LargeBitmap(size, decodedFormat);
+    }
     if (!reader.read(&decoded) || decoded.isNull())
         FailFile(path, Damaged);
     if (std::int64_t(decoded.width()) * decoded.height() > MaxPicturePixels)
@@ -443,7 +485,7 @@ void DecodePicture(const QString &path, const QByteArray &data, const PictureFor
     if (bmp)
         WidenBmpChannels(*bmp, decoded);
 
-    if (!FlattenOverWhite(decoded, picture))
+    if (!FlattenOverWhite(decoded, picture, keep))
         FailFile(path, TooLarge);   // out of memory for the 24-bit copy
 }
 
@@ -461,13 +503,13 @@ void LoadFile(const QString &path, QImage &bitmap, const PictureFormat &format,
         // GIFs therefore decode into fresh memory.
         QImage fresh;
         QImage &decoded = &format == &PngFormat ? buffers->Decoded : fresh;
-        DecodePicture(path, data, format, decoded, bitmap);
+        DecodePicture(path, data, format, decoded, bitmap, true);
         return;
     }
     // The caller's bitmap is touched only once the picture is ready, so a
     // failed load leaves it as it was.
     QImage decoded, picture;
-    DecodePicture(path, data, format, decoded, picture);
+    DecodePicture(path, data, format, decoded, picture, false);
     bitmap = std::move(picture);
 }
 

@@ -157,6 +157,29 @@ bool AllWhite(const QImage &image)
     return true;
 }
 
+// A PNG file with its later pixel-data chunks left out, every chunk whole.
+QByteArray WithoutLastIdatChunks(const QByteArray &png)
+{
+    QByteArray out = png.left(8);
+    qsizetype pos = 8;
+    int idat = 0;
+    QList<QByteArray> chunks;
+    while (pos + 12 <= png.size()) {
+        const auto *u = reinterpret_cast<const uchar *>(png.constData() + pos);
+        const qsizetype length = (qsizetype(u[0]) << 24) | (u[1] << 16) | (u[2] << 8) | u[3];
+        chunks << png.mid(pos, length + 12);
+        idat += chunks.last().mid(4, 4) == "IDAT";
+        pos += length + 12;
+    }
+    int kept = 0;
+    for (const QByteArray &chunk : chunks) {
+        if (chunk.mid(4, 4) == "IDAT" && ++kept > std::max(1, idat / 2))
+            continue;
+        out += chunk;
+    }
+    return out;
+}
+
 QImage Resource(const char *name)
 {
     QImage image;
@@ -458,10 +481,22 @@ private slots:
         for (const auto &[name, image] : files)
             library.Picture(QStringLiteral("A/") + name, image);
         library.File(QStringLiteral("A/bad.png"), QByteArray("\x89PNG\r\n\x1a\n", 8) + "broken");
+        // Whole chunks, but the pixel data stops half-way: rows that are never
+        // decoded must not show the picture decoded before.
+        QImage noise(500, 400, QImage::Format_RGB888);
+        std::uint32_t seed = 1;
+        for (int y = 0; y < noise.height(); ++y) {
+            for (int x = 0; x < noise.width() * 3; ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                noise.scanLine(y)[x] = uchar(seed >> 24);
+            }
+        }
+        QVERIFY(noise.save(library.Root() + QStringLiteral("A/noise.png")));
+        library.File(QStringLiteral("A/short.png"), WithoutLastIdatChunks(library.Read(QStringLiteral("A/noise.png"))));
 
         PictureBuffers buffers;
-        QStringList order{"1.png", "2.png", "bad.png", "1.png", "3.png", "2.png", "4.gif",
-                          "5.png", "2.png", "6.bmp", "7.png", "1.png"};
+        QStringList order{"1.png", "2.png", "bad.png", "1.png", "3.png", "2.png", "short.png", "noise.png",
+                          "4.gif", "5.png", "2.png", "6.bmp", "7.png", "1.png"};
         for (const QString &name : order) {
             const QString path = library.Root() + QStringLiteral("A/") + name;
             QImage fresh;
