@@ -16,7 +16,7 @@ int main(int argc, char *argv[])
     ProgramState state;
     TFGlowny FGlowny(state);
     TFMiniatury FMiniatury(state, &FGlowny);
-    TFAbout FAbout(&FGlowny);
+    TFAbout FAbout(state, &FGlowny);
     FGlowny.SetWindows(&FMiniatury, &FAbout);
     FMiniatury.OpenChosenPicture = [&FGlowny] { FGlowny.OpenChosenPicture(); };
     FMiniatury.ArtworkOrigin = [&FGlowny] { return FGlowny.PTlo->mapToGlobal(QPoint(0, 0)); };
