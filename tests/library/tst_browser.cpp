@@ -187,7 +187,7 @@ QImage Resource(const char *name)
     return image;
 }
 
-// What the design says cell k shows for a picture file: the card at the
+// What cell k shows for a picture file: the card at the
 // corner, the picture stretched by the Lanczos filter at corner + (2, 2).
 QImage ExpectedThumbnail(const QString &path)
 {
@@ -225,7 +225,7 @@ QStringList ExpectedHotspots(int first, int count)
     return shown;
 }
 
-// The field as the design draws a text content: the test's own copy of the
+// The field holding one of its texts, drawn from the test's own copy of the
 // texts, in the field's face, green, from x = 30.
 QImage ReferenceField(bool clown, const QList<QPair<int, QString>> &lines)
 {
@@ -795,7 +795,6 @@ private slots:
             QCOMPARE(browser.pos(), QPoint(143, 69));
             browser.hide();
         }
-        TakeErrors();   // the main window without a library is not what this tests
     }
 
     // A press on the sheet picks the icon under it for the folder.
