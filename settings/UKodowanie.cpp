@@ -72,10 +72,9 @@ QString EncipherBlowfishEcb(const QByteArray &plain, const TCipherKeys &keys)
     const std::size_t remainder = n % BlockSize;
 
     // Complete blocks, then the final block: remaining bytes, zeros, count.
-    std::vector<std::uint8_t> data((whole + 1) * BlockSize, 0);
-    if (n > 0)
-        std::memcpy(data.data(), plain.constData(), n);
-    data.back() = static_cast<std::uint8_t>(remainder);
+    std::vector<std::uint8_t> data(plain.cbegin(), plain.cend());
+    data.resize((whole + 1) * BlockSize, 0);
+    data[data.size() - 1] = static_cast<std::uint8_t>(remainder);
 
     Blowfish(keys)->encrypt_n(data.data(), data.data(), whole + 1);
 
