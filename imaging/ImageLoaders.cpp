@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QImageReader>
 
+#include <png.h>
+
 #ifdef __linux__
 #include <sys/mman.h>
 #endif
@@ -15,8 +17,10 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <csetjmp>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -417,6 +421,147 @@ bool FlattenOverWhite(const QImage &decoded, QImage &into, bool keep)
     return true;
 }
 
+// Opaque PNGs of up to 8 bits a sample (grey, RGB or palette, interlaced or
+// not), the usual scanned or drawn page, are decoded by libpng straight into
+// the 24-bit bitmap: Qt's reader would decode them to 32 bits first, and the
+// copy to 24 bits costs a quarter of the load. Qt's reader applies no gamma
+// and uses the same libpng expansions (grey 0..2^n-1 to 0..255, palette
+// indices to their colours), so the bytes are the same. Anything else (16-bit
+// samples, alpha, tRNS) goes through Qt's reader, and so does any file libpng
+// stops on here: whether a damaged file is refused is decided exactly as
+// before.
+//
+// libpng reports errors with longjmp. The functions that call it hold no C++
+// objects with destructors between setjmp and the calls, and only hand back
+// an outcome; the caller owns everything that has to be released.
+
+enum PngDirectOutcome { PngDirectDone, PngDirectNotHandled };
+
+struct PngSource
+{
+    const unsigned char *bytes;
+    std::size_t size;
+    std::size_t position;
+};
+
+struct PngDirectHeader
+{
+    png_uint_32 width;
+    png_uint_32 height;
+    int passes;
+};
+
+void PngReadBytes(png_structp png, png_bytep out, png_size_t length)
+{
+    auto *source = static_cast<PngSource *>(png_get_io_ptr(png));
+    if (source->size - source->position < length)
+        png_error(png, "unexpected end of file");
+    std::memcpy(out, source->bytes + source->position, length);
+    source->position += length;
+}
+
+// Errors end the decode here; libpng's own handlers would print them first.
+[[noreturn]] void PngStop(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
+
+void PngIgnoreWarning(png_structp, png_const_charp)
+{
+}
+
+// libpng's state for one decode, released whichever way the decode ends.
+class PngDirectReader
+{
+public:
+    explicit PngDirectReader(const QByteArray &data)
+        : Source{reinterpret_cast<const unsigned char *>(data.constData()),
+                 std::size_t(data.size()), 0}
+    {
+        Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngStop, PngIgnoreWarning);
+        if (Png)
+            Info = png_create_info_struct(Png);
+        if (Png && Info)
+            png_set_read_fn(Png, &Source, PngReadBytes);
+    }
+    ~PngDirectReader() { png_destroy_read_struct(&Png, &Info, nullptr); }
+    PngDirectReader(const PngDirectReader &) = delete;
+    PngDirectReader &operator=(const PngDirectReader &) = delete;
+
+    bool ready() const { return Png && Info; }
+    png_structp png() const { return Png; }
+    png_infop info() const { return Info; }
+
+private:
+    PngSource Source;
+    png_structp Png = nullptr;
+    png_infop Info = nullptr;
+};
+
+// Reads the chunks up to the pixel data and sets libpng to give 8-bit RGB
+// rows; NotHandled for the pictures left to Qt's reader and for any error.
+PngDirectOutcome PngReadDirectHeader(png_structp png, png_infop info, PngDirectHeader *header)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return PngDirectNotHandled;
+    png_read_info(png, info);
+    const int depth = png_get_bit_depth(png, info);
+    const int colourType = png_get_color_type(png, info);
+    if (depth > 8 || (colourType & PNG_COLOR_MASK_ALPHA) != 0
+        || png_get_valid(png, info, PNG_INFO_tRNS) != 0)
+        return PngDirectNotHandled;
+    if (colourType == PNG_COLOR_TYPE_PALETTE) {
+        png_set_palette_to_rgb(png);
+    } else if (colourType == PNG_COLOR_TYPE_GRAY) {
+        png_set_expand_gray_1_2_4_to_8(png);
+        png_set_gray_to_rgb(png);
+    }
+    header->passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    header->width = png_get_image_width(png, info);
+    header->height = png_get_image_height(png, info);
+    if (png_get_bit_depth(png, info) != 8 || png_get_channels(png, info) != 3
+        || png_get_rowbytes(png, info) != std::size_t(header->width) * 3)
+        return PngDirectNotHandled;
+    return PngDirectDone;
+}
+
+// Decodes every row (every pass of an interlaced picture) into the rows from
+// first on, stride bytes apart, then reads the chunks after the pixel data.
+PngDirectOutcome PngReadDirectRows(png_structp png, const PngDirectHeader *header,
+                                   unsigned char *first, std::ptrdiff_t stride)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return PngDirectNotHandled;
+    for (int pass = 0; pass < header->passes; ++pass) {
+        for (png_uint_32 y = 0; y < header->height; ++y)
+            png_read_row(png, first + std::ptrdiff_t(y) * stride, nullptr);
+    }
+    png_read_end(png, nullptr);
+    return PngDirectDone;
+}
+
+// The picture decoded by libpng into picture (reused when it fits, allocated
+// to be kept when keep is set). False, with picture holding anything, when the
+// file is left to Qt's reader. The caller has checked the header's size.
+bool DecodePngDirect(const QString &path, const QByteArray &data, QImage &picture, bool keep)
+{
+    PngDirectReader reader(data);
+    if (!reader.ready())
+        return false;
+    PngDirectHeader header{};
+    if (PngReadDirectHeader(reader.png(), reader.info(), &header) != PngDirectDone)
+        return false;
+    if (header.width == 0 || header.height == 0
+        || std::int64_t(header.width) * header.height > MaxPicturePixels)
+        return false;
+    const QSize size(int(header.width), int(header.height));
+    if (!Prepare24Bit(picture, size, keep))
+        FailFile(path, TooLarge);
+    return PngReadDirectRows(reader.png(), &header, picture.bits(), picture.bytesPerLine())
+        == PngDirectDone;
+}
+
 // Decodes data of one format only: the format is forced and Qt may not try
 // any other reader. The size comes from the header, so an oversized picture
 // is refused before its pixels are allocated. Decoded is the reader's
@@ -441,6 +586,10 @@ void DecodePicture(const QString &path, const QByteArray &data, const PictureFor
     if (declaredWidth > MaxPicturePixels || declaredHeight > MaxPicturePixels
         || declaredWidth * declaredHeight > MaxPicturePixels)
         FailFile(path, TooLarge);
+    // Opaque PNGs of up to 8 bits a sample go straight to 24 bits; the rest,
+    // and any file libpng stops on, through Qt's reader below.
+    if (&format == &PngFormat && DecodePngDirect(path, data, picture, keep))
+        return;
 
     QSize size = reader.size();
     if (size == QSize())   // the reader could not make sense of the header

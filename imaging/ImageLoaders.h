@@ -32,7 +32,7 @@ bool LoadPictureFile(const QString &path, QImage &bitmap);
 // bitmaps the last picture left. One set per thread; not to be shared.
 struct PictureBuffers
 {
-    QImage Decoded;  // the file reader's own bitmap (PNG)
+    QImage Decoded;  // Qt's reader's own bitmap (PNGs not decoded straight to 24 bits)
     QImage Picture;  // the 24-bit picture the load gives
 };
 

@@ -7,13 +7,20 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <png.h>
+
 #include <algorithm>
+#include <csetjmp>
+#include <cstdint>
+#include <cstdio>
 #include <exception>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -124,6 +131,67 @@ QString Describe(QRgb c)
 
 const QRgb OnePixelColour = qRgb(30, 144, 255);
 
+// One PNG as libpng writes it, from rows already packed in the file's own
+// layout for its colour type and bit depth. Palette and gamma are written when
+// given (palette non-null, gamma above 0). libpng reports errors by longjmp,
+// so nothing here has a destructor.
+struct PngToWrite
+{
+    int width, height, colourType, depth;
+    bool interlaced;
+    const png_color *palette;
+    int paletteSize;
+    double gamma;
+    const unsigned char *rows;
+    std::size_t stride;
+};
+
+bool WritePng(const char *path, const PngToWrite *picture)
+{
+    std::FILE *file = std::fopen(path, "wb");
+    if (!file)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        std::fclose(file);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, png_uint_32(picture->width), png_uint_32(picture->height),
+                 picture->depth, picture->colourType,
+                 picture->interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (picture->palette)
+        png_set_PLTE(png, info, picture->palette, picture->paletteSize);
+    if (picture->gamma > 0)
+        png_set_gAMA(png, info, picture->gamma);
+    png_write_info(png, info);
+    const int passes = png_set_interlace_handling(png);
+    for (int pass = 0; pass < passes; ++pass) {
+        for (int y = 0; y < picture->height; ++y)
+            png_write_row(png, picture->rows + std::size_t(y) * picture->stride);
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(file) == 0;
+}
+
+// The 24-bit bytes of each row, without the padding at the row ends.
+QByteArray PixelBytes(const QImage &picture)
+{
+    QByteArray bytes;
+    for (int y = 0; y < picture.height(); ++y)
+        bytes.append(reinterpret_cast<const char *>(picture.constScanLine(y)), picture.width() * 3);
+    return bytes;
+}
+
 } // namespace
 
 class TestLoaders : public QObject
@@ -147,6 +215,8 @@ private slots:
     void pictureAboveQtDefaultLimitLoads();
     void extensionChoosesLoader_data();
     void extensionChoosesLoader();
+    void opaquePngMatchesQtReader_data();
+    void opaquePngMatchesQtReader();
 
     void resourceLookupIgnoresCase_data();
     void resourceLookupIgnoresCase();
@@ -158,6 +228,7 @@ private slots:
 
 private:
     QTemporaryDir Temp;
+    PictureBuffers KeptBuffers;   // shared by the rows of one test, as a browser page's are
     QString TempPath(const QString &name) const { return Temp.filePath(name); }
 };
 
@@ -523,6 +594,95 @@ void TestLoaders::extensionChoosesLoader()
 // The test program embeds small pictures under :/named/, as the real artwork
 // is: the JPEGs TESTOWY (40 x 30, left half red, right half green) and
 // TESTOWYMALY (8 x 6, blue), and TESTOWYPNG, which holds PNG data.
+// Opaque PNGs of up to 8 bits a sample are decoded with libpng directly; the
+// bytes must be those Qt's reader gives, converted to 24 bits, for every
+// colour type and bit depth, interlaced or not, and whatever bitmaps the last
+// load left. A gamma chunk changes nothing: Qt's reader applies no gamma.
+void TestLoaders::opaquePngMatchesQtReader_data()
+{
+    QTest::addColumn<int>("colourType");
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<bool>("interlaced");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<double>("gamma");
+
+    const QSize odd(37, 23);
+    for (const bool interlaced : {false, true}) {
+        const char *layout = interlaced ? "interlaced" : "plain";
+        for (const int depth : {1, 2, 4, 8}) {
+            QTest::addRow("grey %d-bit %s", depth, layout)
+                << int(PNG_COLOR_TYPE_GRAY) << depth << interlaced << odd << 0.0;
+            QTest::addRow("palette %d-bit %s", depth, layout)
+                << int(PNG_COLOR_TYPE_PALETTE) << depth << interlaced << odd << 0.0;
+        }
+        QTest::addRow("rgb 8-bit %s", layout)
+            << int(PNG_COLOR_TYPE_RGB) << 8 << interlaced << odd << 0.0;
+        QTest::addRow("rgb 8-bit gamma 1.0 %s", layout)
+            << int(PNG_COLOR_TYPE_RGB) << 8 << interlaced << odd << 1.0;
+        QTest::addRow("palette 8-bit gamma 0.7 %s", layout)
+            << int(PNG_COLOR_TYPE_PALETTE) << 8 << interlaced << odd << 0.7;
+    }
+    // Interlaced pictures too small for some of the seven passes.
+    QTest::newRow("rgb 1 x 1 interlaced")
+        << int(PNG_COLOR_TYPE_RGB) << 8 << true << QSize(1, 1) << 0.0;
+    QTest::newRow("grey 1-bit 3 x 2 interlaced")
+        << int(PNG_COLOR_TYPE_GRAY) << 1 << true << QSize(3, 2) << 0.0;
+}
+
+void TestLoaders::opaquePngMatchesQtReader()
+{
+    QFETCH(int, colourType);
+    QFETCH(int, depth);
+    QFETCH(bool, interlaced);
+    QFETCH(QSize, size);
+    QFETCH(double, gamma);
+
+    // Samples from a small generator, so neighbouring pixels differ and every
+    // sample value of the depth occurs.
+    const int samples = colourType == PNG_COLOR_TYPE_RGB ? 3 : 1;
+    const std::size_t stride = (std::size_t(size.width()) * samples * depth + 7) / 8;
+    std::vector<unsigned char> rows(stride * size.height(), 0);
+    std::uint32_t state = std::uint32_t(colourType * 1000 + depth * 10 + int(interlaced));
+    const auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 16;
+    };
+    const int paletteSize = depth == 8 ? 200 : 1 << depth;
+    const unsigned sampleMask = (1u << depth) - 1;
+    for (int y = 0; y < size.height(); ++y) {
+        for (int i = 0; i < size.width() * samples; ++i) {
+            unsigned value = next() & sampleMask;
+            if (colourType == PNG_COLOR_TYPE_PALETTE)
+                value %= unsigned(paletteSize);
+            const std::size_t bit = std::size_t(i) * depth;
+            rows[y * stride + bit / 8] |= (value << (8 - depth - bit % 8)) & 0xff;
+        }
+    }
+    std::vector<png_color> palette(paletteSize);
+    for (png_color &colour : palette)
+        colour = {png_byte(next()), png_byte(next()), png_byte(next())};
+
+    const QString path = TempPath(QStringLiteral("wygenerowany.png"));
+    const PngToWrite picture{size.width(), size.height(), colourType, depth, interlaced,
+                             colourType == PNG_COLOR_TYPE_PALETTE ? palette.data() : nullptr,
+                             paletteSize, gamma, rows.data(), stride};
+    QVERIFY(WritePng(QFile::encodeName(path).constData(), &picture));
+
+    QImageReader reader(path, "png");
+    const QImage expected = reader.read().convertToFormat(QImage::Format_RGB888);
+    QCOMPARE(expected.size(), size);
+
+    QImage loaded;
+    LoadPngFile(path, loaded);
+    QCOMPARE(loaded.format(), QImage::Format_RGB888);
+    QCOMPARE(loaded.size(), size);
+    QVERIFY(PixelBytes(loaded) == PixelBytes(expected));
+
+    QVERIFY(LoadPictureFile(path, KeptBuffers));
+    QCOMPARE(KeptBuffers.Picture.size(), size);
+    QVERIFY(PixelBytes(KeptBuffers.Picture) == PixelBytes(expected));
+}
+
 void TestLoaders::resourceLookupIgnoresCase_data()
 {
     QTest::addColumn<QString>("name");
