@@ -9,6 +9,7 @@
 #include "tests/TestMouse.h"
 #include "widgets/Controls.h"
 #include "widgets/ErrorBox.h"
+#include "tests/TestErrorBoxes.h"
 
 #include <QApplication>
 #include <QDir>
@@ -24,7 +25,7 @@ class TestAbout : public QObject
     Q_OBJECT
 
     QStringList Errors;
-    ErrorBoxFunction PreviousErrorBox;
+    RecordErrorBoxes Recorder{Errors};
 
     // An about window on a fixed screen that records what it asks the desktop
     // to open.
@@ -42,12 +43,6 @@ class TestAbout : public QObject
     };
 
 private slots:
-    void initTestCase()
-    {
-        PreviousErrorBox = SetErrorBoxFunction(
-            [this](QWidget *, const QString &message) { Errors << message; });
-    }
-    void cleanupTestCase() { SetErrorBoxFunction(PreviousErrorBox); }
     void init() { Errors.clear(); }
     void cleanup() { QVERIFY2(Errors.isEmpty(), qPrintable(Errors.join('\n'))); }
 

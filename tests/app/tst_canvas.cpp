@@ -5,6 +5,7 @@
 #include "tests/TestMouse.h"
 #include "widgets/Controls.h"
 #include "widgets/ErrorBox.h"
+#include "tests/TestErrorBoxes.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -39,7 +40,7 @@ class TestCanvas : public QObject
     Q_OBJECT
 
     QStringList Errors;
-    ErrorBoxFunction PreviousErrorBox;
+    RecordErrorBoxes Recorder{Errors};
     QTemporaryDir Library;
 
     struct Started
@@ -68,8 +69,6 @@ private slots:
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);
-        PreviousErrorBox = SetErrorBoxFunction(
-            [this](QWidget *, const QString &message) { Errors << message; });
         const QString folder = Library.filePath("Obrazki/Zwierzęta");
         QVERIFY(QDir().mkpath(folder));
         QVERIFY(TwoRegions(580, 400).save(folder + "/kot.png"));
@@ -81,7 +80,6 @@ private slots:
         QImage small = TwoRegions(100, 80);
         QVERIFY(small.save(folder + "/maly.png"));
     }
-    void cleanupTestCase() { SetErrorBoxFunction(PreviousErrorBox); }
     void init() { Errors.clear(); }
 
     void startPictureTakesNoFillButCopies()

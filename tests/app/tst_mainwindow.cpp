@@ -6,6 +6,7 @@
 #include "colouring/KoloryWykaz.h"
 #include "widgets/Controls.h"
 #include "widgets/ErrorBox.h"
+#include "tests/TestErrorBoxes.h"
 
 #include <QApplication>
 #include <QDir>
@@ -36,7 +37,7 @@ class TestMainWindow : public QObject
     Q_OBJECT
 
     QStringList Errors;
-    ErrorBoxFunction PreviousErrorBox;
+    RecordErrorBoxes Recorder{Errors};
 
     // A started window on a 1920 x 1080 screen whose work area is 1920 x 1040.
     struct Started
@@ -58,10 +59,7 @@ private slots:
         QStandardPaths::setTestModeEnabled(true);
         QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
             .removeRecursively();
-        PreviousErrorBox = SetErrorBoxFunction(
-            [this](QWidget *, const QString &message) { Errors << message; });
     }
-    void cleanupTestCase() { SetErrorBoxFunction(PreviousErrorBox); }
     void init() { Errors.clear(); }
     void cleanup() { QVERIFY2(Errors.isEmpty(), qPrintable(Errors.join('\n'))); }
 

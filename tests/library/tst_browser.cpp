@@ -13,6 +13,7 @@
 #include "library/UMiniatury.h"
 #include "widgets/Controls.h"
 #include "widgets/ErrorBox.h"
+#include "tests/TestErrorBoxes.h"
 
 #include <QApplication>
 #include <QDir>
@@ -253,18 +254,12 @@ class TestBrowser : public QObject
     Q_OBJECT
 
     QStringList Errors;
-    ErrorBoxFunction PreviousErrorBox;
+    RecordErrorBoxes Recorder{Errors};
 
     // Takes the errors shown so far; cleanup() fails on any left unclaimed.
     QStringList TakeErrors() { return std::exchange(Errors, {}); }
 
 private slots:
-    void initTestCase()
-    {
-        PreviousErrorBox = SetErrorBoxFunction(
-            [this](QWidget *, const QString &message) { Errors << message; });
-    }
-    void cleanupTestCase() { SetErrorBoxFunction(PreviousErrorBox); }
     void init() { Errors.clear(); }
     void cleanup() { QVERIFY2(Errors.isEmpty(), qPrintable(Errors.join('\n'))); }
 
