@@ -1,5 +1,6 @@
 #include "library/PictureLibrary.h"
 
+#include "common/AtomicFile.h"
 #include "common/BarwikiError.h"
 
 #include <QCollator>
@@ -7,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <algorithm>
 #include <cstdint>
 #include <optional>
@@ -84,20 +84,6 @@ QString AsciiUpper(QString text)
     return text;
 }
 
-QString FileErrorCause(const QFileDevice &file)
-{
-    QString cause;
-    switch (file.error()) {
-    case QFileDevice::OpenError: cause = QStringLiteral("nie można utworzyć pliku"); break;
-    case QFileDevice::WriteError: cause = QStringLiteral("błąd zapisu"); break;
-    case QFileDevice::PermissionsError: cause = QStringLiteral("brak uprawnień"); break;
-    case QFileDevice::RenameError: cause = QStringLiteral("nie można zastąpić pliku"); break;
-    default: cause = QStringLiteral("błąd pliku"); break;
-    }
-    const QString detail = file.errorString();
-    return detail.isEmpty() ? cause : cause + QStringLiteral(" (") + detail + QLatin1Char(')');
-}
-
 } // namespace
 
 QString LibraryRoot(const ProgramState &state)
@@ -157,7 +143,9 @@ void ReadFolderIcons(ProgramState &state)
         QByteArray content;
         bool readable = QFileInfo(file).isFile() && file.open(QIODevice::ReadOnly);
         if (readable) {
-            content = file.readAll();
+            // Only the first line counts, so a huge file costs no more than a
+            // small one: its first bytes are all that is read.
+            content = file.read(MaxIconFileBytes);
             readable = file.error() == QFileDevice::NoError;
         }
         state.FolderIcons[f] = readable ? IconNumberFromFile(content, f) : f;
@@ -198,14 +186,13 @@ void WriteFolderIcon(const ProgramState &state, int n, int f)
     if (f < 1 || f > MaxFolders || folder.isEmpty())
         throw BarwikiError(QStringLiteral("Nie ma folderu obrazków o numerze %1").arg(f));
 
-    // QSaveFile writes beside the old file and swaps it in only when all went
-    // well, so a failed write leaves the old Ico.dat as it was.
-    QSaveFile file(FolderIconPath(state, f));
-    const QByteArray line = QByteArray::number(n) + "\r\n";
-    if (!file.open(QIODevice::WriteOnly) || file.write(line) != line.size() || !file.commit()) {
-        const QString cause = FileErrorCause(file);
-        file.cancelWriting();
+    // A failed write leaves the old Ico.dat as it was. A link in the place
+    // of Ico.dat is replaced by a regular file, never followed: in a library
+    // others can write to, it could point at anybody's file.
+    try {
+        WriteFileAtomically(FolderIconPath(state, f), QByteArray::number(n) + "\r\n");
+    } catch (const FileWriteError &e) {
         throw BarwikiError(QStringLiteral("Nie można zapisać ikony folderu „%1”: %2")
-                               .arg(folder, cause));
+                               .arg(folder, e.cause()));
     }
 }

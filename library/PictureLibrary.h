@@ -12,6 +12,8 @@
 
 inline constexpr int MaxFolders = 7;  // only the first seven folders get buttons
 inline constexpr int IconCount = 24;  // icons on the built-in sheet
+// Ico.dat holds one short line; reading stops after this many bytes.
+inline constexpr qint64 MaxIconFileBytes = 4096;
 
 // ExeDir + "Obrazki/".
 QString LibraryRoot(const ProgramState &state);

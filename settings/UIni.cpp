@@ -1,5 +1,6 @@
 #include "settings/UIni.h"
 
+#include "common/AtomicFile.h"
 #include "common/BarwikiError.h"
 #include "settings/UKodowanie.h"
 
@@ -7,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -140,13 +140,13 @@ void WriteSettingsFile(const ProgramState &state)
                                   .arg(QDir::toNativeSeparators(folder)));
     }
 
-    // The new content goes to a temporary file beside the old one and
-    // replaces it only when complete.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        ThrowWriteError(path, QStringLiteral("nie można utworzyć pliku (%1)").arg(file.errorString()));
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        ThrowWriteError(path, QStringLiteral("błąd zapisu (%1)").arg(file.errorString()));
+    // A settings file kept as a link (dotfile managers do that) is written
+    // where the link points; the user's own folder holds no one else's links.
+    try {
+        WriteFileAtomically(path, bytes, LinkPolicy::FollowLink);
+    } catch (const FileWriteError &e) {
+        ThrowWriteError(path, e.cause());
+    }
 }
 
 void CreateSettingsFolders(const ProgramState &state)

@@ -2,6 +2,8 @@
 // order, how Ico.dat is read and written.
 
 #include "common/BarwikiError.h"
+#include "common/Texts.h"
+#include "tests/FullDisk.h"
 #include "library/PictureLibrary.h"
 
 #include <QDir>
@@ -60,6 +62,9 @@ private slots:
     void writeIcon();
     void writeIconFails_data();
     void writeIconFails();
+    void writeIconOnFullDisk();
+    void linkedIconFileReplaced();
+    void hugeIconFile();
 };
 
 void TestPictureLibrary::noLibrary()
@@ -225,13 +230,15 @@ void TestPictureLibrary::writeIcon()
 void TestPictureLibrary::writeIconFails_data()
 {
     QTest::addColumn<bool>("folderIsFile");
-    QTest::newRow("folder replaced by a file") << true;
-    QTest::newRow("Ico.dat is a directory") << false;
+    QTest::addColumn<QString>("cause"); // in Polish, like the rest of the message
+    QTest::newRow("folder replaced by a file") << true << Texts::CauseNoFolder;
+    QTest::newRow("Ico.dat is a directory") << false << Texts::CauseIsFolder;
 }
 
 void TestPictureLibrary::writeIconFails()
 {
     QFETCH(bool, folderIsFile);
+    QFETCH(QString, cause);
 
     Library lib;
     lib.Folder(QStringLiteral("Ptaki"));
@@ -250,9 +257,8 @@ void TestPictureLibrary::writeIconFails()
         WriteFolderIcon(lib.State, 7, 2);
         QFAIL("the write did not fail");
     } catch (const BarwikiError &error) {
-        QVERIFY2(error.message().contains(QStringLiteral("„Zwierzęta”")), qPrintable(error.message()));
-        QVERIFY2(error.message().startsWith(QStringLiteral("Nie można zapisać")),
-                 qPrintable(error.message()));
+        QCOMPARE(error.message(),
+                 QStringLiteral("Nie można zapisać ikony folderu „Zwierzęta”: ") + cause);
     }
 
     if (folderIsFile) {
@@ -263,6 +269,67 @@ void TestPictureLibrary::writeIconFails()
         QCOMPARE(QDir(lib.Root() + QStringLiteral("Zwierzęta")).entryList(QDir::Files | QDir::Hidden),
                  QStringList()); // no temporary file left behind
     }
+}
+
+void TestPictureLibrary::writeIconOnFullDisk()
+{
+    FullDisk disk;
+    SKIP_WITHOUT_FULL_DISK(disk);
+    ProgramState state;
+    state.ExeDir = disk.path() + QLatin1Char('/');
+    QVERIFY(QDir().mkpath(disk.filePath(QStringLiteral("Obrazki/Ptaki"))));
+    const QString icoDat = disk.filePath(QStringLiteral("Obrazki/Ptaki/Ico.dat"));
+    WriteFolderIcon((ScanLibrary(state), state), 4, 1);
+    disk.fill();
+
+    try {
+        WriteFolderIcon(state, 9, 1);
+        QFAIL("a write on a full disk was reported as done");
+    } catch (const BarwikiError &error) {
+        QCOMPARE(error.message(), QStringLiteral("Nie można zapisać ikony folderu „Ptaki”: ")
+                                      + Texts::CauseDiskFull);
+    }
+    QCOMPARE(QFile(icoDat).size(), 3);
+    ScanLibrary(state);
+    QCOMPARE(state.FolderIcons[1], 4);
+    QCOMPARE(QDir(disk.filePath(QStringLiteral("Obrazki/Ptaki"))).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("Ico.dat")});
+}
+
+// In a library several users can write to, Ico.dat may be made a link to
+// somebody else's file; choosing an icon must replace the link, not that file.
+void TestPictureLibrary::linkedIconFileReplaced()
+{
+    Library lib;
+    lib.Folder(QStringLiteral("Ptaki"));
+    const QTemporaryDir other;
+    const QString victim = other.filePath(QStringLiteral("praca.txt"));
+    {
+        QFile file(victim);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("cudza praca");
+    }
+    QVERIFY(QFile::link(victim, lib.Root() + QStringLiteral("Ptaki/Ico.dat")));
+    ScanLibrary(lib.State);
+
+    WriteFolderIcon(lib.State, 6, 1);
+    QVERIFY(!QFileInfo(lib.Root() + QStringLiteral("Ptaki/Ico.dat")).isSymLink());
+    QCOMPARE(lib.Read(QStringLiteral("Ptaki/Ico.dat")), QByteArray("6\r\n"));
+    QFile file(victim);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("cudza praca"));
+}
+
+// Only the first line of Ico.dat counts, so a gigabyte of anything after it
+// is never read (a sparse file: it takes no room on the disk).
+void TestPictureLibrary::hugeIconFile()
+{
+    Library lib;
+    lib.Folder(QStringLiteral("Ptaki"));
+    lib.File(QStringLiteral("Ptaki/Ico.dat"), "17\r\n");
+    QVERIFY(QFile::resize(lib.Root() + QStringLiteral("Ptaki/Ico.dat"), qint64(1) << 30));
+    ScanLibrary(lib.State);
+    QCOMPARE(lib.State.FolderIcons[1], 17);
 }
 
 QTEST_GUILESS_MAIN(TestPictureLibrary)

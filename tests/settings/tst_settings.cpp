@@ -1,5 +1,6 @@
 #include "common/BarwikiError.h"
 #include "common/ProgramState.h"
+#include "common/Texts.h"
 #include "settings/UIni.h"
 #include "settings/UKodowanie.h"
 
@@ -11,6 +12,9 @@
 #include <QTest>
 
 #include <botan/block_cipher.h>
+
+// After Botan: <sys/mount.h> defines a BLOCK_SIZE macro that Botan's headers use as a name.
+#include "tests/FullDisk.h"
 
 #include <array>
 #include <optional>
@@ -102,6 +106,8 @@ private slots:
     void startUpFailures();
     void saveFailures_data();
     void saveFailures();
+    void saveOnFullDisk();
+    void linkedSettingsFileFollowed();
     void defaultConfigFolder();
     void readEncodedNumber_data();
     void readEncodedNumber();
@@ -479,6 +485,49 @@ void TestSettings::saveFailures()
         QVERIFY2(error.message().startsWith(QStringLiteral("Nie można zapisać pliku ustawień")),
                  qPrintable(error.message()));
     }
+}
+
+void TestSettings::saveOnFullDisk()
+{
+    FullDisk disk;
+    SKIP_WITHOUT_FULL_DISK(disk);
+    ProgramState state;
+    LoadSettings(state, disk.path());
+    state.FullScreen = 1;
+    SaveSettings(state);
+    disk.fill();
+
+    state.FullScreen = 0;
+    try {
+        SaveSettings(state);
+        QFAIL("a write on a full disk was reported as done");
+    } catch (const BarwikiError &error) {
+        QVERIFY2(error.message().endsWith(Texts::CauseDiskFull), qPrintable(error.message()));
+    }
+    QCOMPARE(ReadAll(state.SettingsPath), StandardFile(1));
+    QCOMPARE(QFileInfo(state.SettingsPath).dir().entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("Barwiki.ini")});
+    ProgramState next;
+    LoadSettings(next, disk.path());
+    QCOMPARE(next.FullScreen, 1);
+}
+
+// Dotfile managers keep the settings file as a link into their own folder;
+// saving writes through the link and keeps it.
+void TestSettings::linkedSettingsFileFollowed()
+{
+    QTemporaryDir config, dotfiles;
+    const QString kept = dotfiles.filePath(QStringLiteral("Barwiki.ini"));
+    WriteAll(kept, StandardFile(0));
+    QVERIFY(QDir().mkpath(QFileInfo(SettingsFileIn(config.path())).absolutePath()));
+    QVERIFY(QFile::link(kept, SettingsFileIn(config.path())));
+
+    ProgramState state;
+    LoadSettings(state, config.path());
+    state.FullScreen = 1;
+    SaveSettings(state);
+    QVERIFY(QFileInfo(state.SettingsPath).isSymLink());
+    QCOMPARE(ReadAll(kept), StandardFile(1));
 }
 
 void TestSettings::defaultConfigFolder()
