@@ -5,7 +5,7 @@
 #include "colouring/Palette.h"
 #include "imaging/ImageLoaders.h"
 #include "library/PictureLibrary.h"
-#include "library/UMiniatury.h"
+#include "app/UMiniatury.h"
 #include "settings/UIni.h"
 #include "widgets/Controls.h"
 #include "widgets/ErrorBox.h"

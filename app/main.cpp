@@ -1,7 +1,7 @@
 #include "app/UAbout.h"
 #include "app/UGlowny.h"
 #include "common/ProgramState.h"
-#include "library/UMiniatury.h"
+#include "app/UMiniatury.h"
 
 #include <QApplication>
 

@@ -1,4 +1,4 @@
-#include "library/UMiniatury.h"
+#include "app/UMiniatury.h"
 
 #include "artwork/ArtworkNames.h"
 #include "artwork/Layout.h"

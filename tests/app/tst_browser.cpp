@@ -10,7 +10,7 @@
 #include "imaging/Resampler.h"
 #include "library/PictureLibrary.h"
 #include "library/ThumbnailField.h"
-#include "library/UMiniatury.h"
+#include "app/UMiniatury.h"
 #include "widgets/Controls.h"
 #include "widgets/ErrorBox.h"
 #include "tests/TestErrorBoxes.h"
