@@ -34,7 +34,8 @@ int CentredPanelOffset(int windowLength, int artworkLength)
 }
 
 TFGlowny::TFGlowny(ProgramState &state, ScreenInfo screen)
-    : QWidget(nullptr, Qt::FramelessWindowHint), State(state), Screen(std::move(screen))
+    : QWidget(nullptr, Qt::FramelessWindowHint), Canvas(state), State(state),
+      Screen(std::move(screen))
 {
     setObjectName(QStringLiteral("FGlowny"));
     setWindowTitle(QStringLiteral("Barwiki 1.0"));
@@ -51,6 +52,13 @@ void TFGlowny::SetWindows(TFMiniatury *browser, QDialog *about)
 {
     FMiniatury = browser;
     FAbout = about;
+    // The browser reports a choice; opening it is this window's job, and so
+    // is closing the browser once the picture is on the canvas. A picture
+    // that cannot be opened is reported over the browser, which stays open.
+    if (FMiniatury) {
+        connect(FMiniatury, &TFMiniatury::PictureChosen, this,
+                [this](int n) { Guarded(FMiniatury, [&] { OpenChosenPicture(n); }); });
+    }
 }
 
 void TFGlowny::CreateControls()
@@ -117,7 +125,7 @@ void TFGlowny::CreateControls()
     PPodObraz = new QWidget(PTlo);
     PPodObraz->setGeometry(L::PPodObraz);
     ImPodObraz = new PictureBox(PPodObraz, QRect(QPoint(0, 0), L::PPodObraz.size()));
-    ImPodObraz->setImageSource(&Canvas.Bitmap);
+    ImPodObraz->setImageSource(&Canvas.Bitmap());
     connect(ImPodObraz, &PictureBox::pressed, this,
             [this](Qt::MouseButton button, Qt::KeyboardModifiers, QPoint point, bool) {
                 Guarded(this, [&] { ImPodObrazMouseDown(button, point); });
@@ -164,17 +172,16 @@ void TFGlowny::FormShow()
     State.FileList.clear();
     State.LeftColour = ColourFromRgb(153, 205, 255);
     State.RightColour = ColourFromRgb(255, 255, 255);
-    State.UndoColour = ColourFromRgb(255, 255, 255);
-    State.UndoAvailable = false;
+    Canvas.ResetUndoRecord();
     ShowIndicators();
     State.PaletteSet = 1;
     ShowPaletteSet();
     State.CurrentFolder = 1;
     ScanLibrary(State);
-    State.CurrentPicture = -1;
+    Canvas.ResetChoice();
     if (FMiniatury)
         FMiniatury->DrawFolderIcons();
-    LoadResourceImage(QStringLiteral("Startowa"), Canvas.Bitmap);
+    Canvas.ShowStartPicture();
     ImPodObraz->update();
 }
 
@@ -238,8 +245,10 @@ void TFGlowny::LHelpClick()
 
 void TFGlowny::LOpenMiniaturyClick()
 {
-    if (FMiniatury)
-        FMiniatury->exec();
+    if (!FMiniatury)
+        return;
+    FMiniatury->SetArtworkOrigin(PTlo->mapToGlobal(QPoint(0, 0)));
+    FMiniatury->exec();
 }
 
 void TFGlowny::LCloseClick()
@@ -320,43 +329,38 @@ static MouseButton CanvasButton(Qt::MouseButton button)
     case Qt::RightButton:
         return MouseButton::Right;
     default:
-        return MouseButton::Middle;
+        return MouseButton::Other;
     }
 }
 
 void TFGlowny::ImPodObrazMouseDown(Qt::MouseButton button, QPoint point)
 {
-    if (FillPress(Canvas, State, CanvasButton(button), point.x(), point.y()))
+    if (Canvas.Press(CanvasButton(button), point.x(), point.y()))
         ImPodObraz->update();
 }
 
 void TFGlowny::LCofnijClick()
 {
-    if (UndoLastFill(Canvas, State))
+    if (Canvas.Undo())
         ImPodObraz->update();
 }
 
 void TFGlowny::LKopiujObrazekClick()
 {
     // The whole canvas bitmap at its full size, also beyond the visible area.
-    QGuiApplication::clipboard()->setImage(Canvas.Bitmap);
+    QGuiApplication::clipboard()->setImage(Canvas.Bitmap());
 }
 
 void TFGlowny::ShowPicture(int n)
 {
-    const QString name = State.FileList.value(n - 1);
-    QImage picture;
-    if (!LoadPictureFile(PictureFilePath(State, n), picture))
-        return;
-    LNazwaPliku->setText(PictureCaption(name));
-    PlacePicture(Canvas.Bitmap, picture);
+    LNazwaPliku->setText(Canvas.ShowPicture(PictureFilePath(State, n)));
     ImPodObraz->update();
 }
 
-void TFGlowny::OpenChosenPicture()
+void TFGlowny::OpenChosenPicture(int n)
 {
-    ShowPicture(State.CurrentPicture);
-    ForgetLastFill(Canvas, State);
+    LNazwaPliku->setText(Canvas.OpenChosenPicture(n, PictureFilePath(State, n)));
+    ImPodObraz->update();
     if (FMiniatury)
         FMiniatury->accept();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "colouring/CanvasOps.h"
+#include "colouring/Canvas.h"
 #include "common/ProgramState.h"
 
 #include <QDialog>
@@ -61,11 +61,14 @@ public:
     void LCofnijClick();
     void LKopiujObrazekClick();
 
-    // Puts picture n (1-based in FileList) on the canvas. The picture is
-    // loaded first: when that fails, nothing changes and the error goes on.
+    // Puts picture n (1-based in FileList) on the canvas and its name in the
+    // caption. The picture is loaded first: when that fails, the canvas and
+    // the caption stay as they were and the error goes on.
     void ShowPicture(int n);
-    // Called by the browser after it has set CurrentPicture.
-    void OpenChosenPicture();
+    // Picture n, chosen in the browser: shown, made CurrentPicture, the undo
+    // record forgotten, and the browser closed. When it cannot be loaded,
+    // nothing changes and the browser stays open.
+    void OpenChosenPicture(int n);
     void LListwaGornaMouseDown(QPoint screenPos);
     void LListwaGornaMouseMove(QPoint screenPos);
     void LListwaGornaMouseUp();
@@ -94,7 +97,7 @@ public:
     QWidget *PPodBarwiki = nullptr;
     PictureBox *ImPodBarwiki = nullptr;
 
-    // The canvas bitmap, shown by ImPodObraz, with the fill's work memory.
+    // The canvas: its bitmap, shown by ImPodObraz, and its undo record.
     PictureCanvas Canvas;
 
     // Ends the program; replaced by tests, which must not quit the test runner.

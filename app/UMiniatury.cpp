@@ -153,7 +153,7 @@ void TFMiniatury::FormShow()
 {
     // Over the same spot of the main window's artwork in both window modes.
     if (ArtworkOrigin)
-        move(ArtworkOrigin() + Layout::Main::BrowserOffset);
+        move(*ArtworkOrigin + Layout::Main::BrowserOffset);
     PrepareBrowser();
 }
 
@@ -322,18 +322,8 @@ void TFMiniatury::ImButMouseDown(int n, Qt::MouseButton button, Qt::MouseButtons
 
 void TFMiniatury::LMiniClick(int k)
 {
-    const std::int32_t previous = State.CurrentPicture;
-    State.CurrentPicture = State.PageStart + k;
     HideIconChooser();
-    try {
-        if (OpenChosenPicture)
-            OpenChosenPicture();
-    } catch (...) {
-        // The picture could not be put on the canvas, which still shows the
-        // previous one: that one stays the chosen picture.
-        State.CurrentPicture = previous;
-        throw;
-    }
+    emit PictureChosen(State.PageStart + k);
 }
 
 void TFMiniatury::ImButWsteczClick()

@@ -7,7 +7,7 @@
 #include <QImage>
 #include <QPoint>
 #include <array>
-#include <functional>
+#include <optional>
 
 class Hotspot;
 class PictureBox;
@@ -40,13 +40,9 @@ public:
     // icon choice).
     void DrawFolderIcons();
 
-    // Set by the main window: puts picture CurrentPicture on the canvas and
-    // closes this window; throws when the picture cannot be loaded, leaving
-    // everything as it was.
-    std::function<void()> OpenChosenPicture;
-    // Set by the main window: the screen position of its artwork's top-left
-    // corner; the browser opens at that corner + (133, 49).
-    std::function<QPoint()> ArtworkOrigin;
+    // The screen position of the main window's artwork's top-left corner,
+    // given before each showing; the browser opens at that corner + (133, 49).
+    void SetArtworkOrigin(QPoint origin) { ArtworkOrigin = origin; }
 
     // What each showing does: placement, then PrepareBrowser.
     void FormShow();
@@ -97,6 +93,12 @@ public:
     // The thumbnail field ImMiniatury shows.
     const QImage &Field() const { return ThumbnailField; }
 
+signals:
+    // A thumbnail was pressed: picture n (1-based in FileList) is chosen. The
+    // receiver opens it and closes this window when it could; the browser
+    // itself changes nothing else.
+    void PictureChosen(int n);
+
 protected:
     void showEvent(QShowEvent *event) override;
 
@@ -108,4 +110,5 @@ private:
 
     ProgramState &State;
     QImage ThumbnailField;
+    std::optional<QPoint> ArtworkOrigin;
 };

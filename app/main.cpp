@@ -18,8 +18,6 @@ int main(int argc, char *argv[])
     TFMiniatury FMiniatury(state, &FGlowny);
     TFAbout FAbout(state, &FGlowny);
     FGlowny.SetWindows(&FMiniatury, &FAbout);
-    FMiniatury.OpenChosenPicture = [&FGlowny] { FGlowny.OpenChosenPicture(); };
-    FMiniatury.ArtworkOrigin = [&FGlowny] { return FGlowny.PTlo->mapToGlobal(QPoint(0, 0)); };
 
     FGlowny.ShowAtStart();
     return app.exec();

@@ -12,6 +12,10 @@ namespace Texts {
 inline const QString AppTitle = QStringLiteral("Barwiki 1.0");
 inline const QString AppName = QStringLiteral("Barwiki");
 
+// Loading pictures. %1 is the file's name, %2 the cause.
+inline const QString CannotLoadPicture = QStringLiteral("Nie można wczytać obrazka „%1”: %2.");
+inline const QString CauseNotAPicture = QStringLiteral("to nie jest obrazek BMP, GIF ani PNG");
+
 // Writing files. %1 is the file's name, %2 one of the causes below.
 inline const QString CannotWriteFile = QStringLiteral("Nie można zapisać pliku „%1”: %2");
 inline const QString CauseDiskFull = QStringLiteral("brak miejsca na dysku");

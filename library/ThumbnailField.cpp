@@ -1,7 +1,7 @@
 #include "library/ThumbnailField.h"
 
 #include "artwork/Layout.h"
-#include "colouring/CanvasOps.h"
+#include "colouring/Canvas.h"
 #include "common/BarwikiError.h"
 #include "imaging/Resampler.h"
 #include "library/PictureLibrary.h"

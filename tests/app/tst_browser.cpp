@@ -91,7 +91,13 @@ struct Browser
 {
     ProgramState State;
     TFMiniatury Window;
-    QList<int> Chosen;   // CurrentPicture at each OpenChosenPicture
+    QList<int> Chosen;   // the picture of each choice the browser reported
+    // What the browser's owner does with a choice: by default what the main
+    // window does to the state, then the browser closes.
+    std::function<void(int)> Owner = [this](int n) {
+        State.CurrentPicture = n;
+        Window.accept();
+    };
 
     explicit Browser(const Library &library) : Window(State)
     {
@@ -100,11 +106,11 @@ struct Browser
         ScanLibrary(State);
         State.CurrentPicture = -1;
         Window.DrawFolderIcons();
-        Window.ArtworkOrigin = [] { return QPoint(40, 30); };
-        Window.OpenChosenPicture = [this] {
-            Chosen << State.CurrentPicture;
-            Window.accept();
-        };
+        Window.SetArtworkOrigin(QPoint(40, 30));
+        QObject::connect(&Window, &TFMiniatury::PictureChosen, &Window, [this](int n) {
+            Chosen << n;
+            Guarded(&Window, [&] { Owner(n); });
+        });
         Window.show();
     }
     ~Browser() { Window.hide(); }
@@ -541,7 +547,7 @@ private slots:
         Browser b(library);
         b.State.CurrentPicture = 2;
         PressFolder(b, 1);
-        b.Window.OpenChosenPicture = [] {
+        b.Owner = [](int) {
             throw BarwikiError(QStringLiteral("Nie można wczytać obrazka „p03.png”: plik jest uszkodzony."));
         };
         QTest::mouseClick(b.Window.LMini[2], Qt::LeftButton);
@@ -768,7 +774,8 @@ private slots:
         ProgramState state;
         TFGlowny main(state, {[] { return QRect(0, 0, 1920, 1040); }, [] { return QSize(1920, 1080); }});
         TFMiniatury browser(state, &main);
-        browser.ArtworkOrigin = [&main] { return main.PTlo->mapToGlobal(QPoint(0, 0)); };
+        // The main window gives its artwork's corner before each showing.
+        auto giveOrigin = [&] { browser.SetArtworkOrigin(main.PTlo->mapToGlobal(QPoint(0, 0))); };
         if (fullScreen) {
             main.FullScreenMode();
         } else {
@@ -780,13 +787,15 @@ private slots:
             main.FullScreenMode();
         QCOMPARE(main.PTlo->pos() != QPoint(0, 0), fullScreen);
         const QPoint expected = main.geometry().topLeft() + main.PTlo->pos() + QPoint(133, 49);
+        giveOrigin();
         browser.show();
         QCOMPARE(browser.pos(), expected);
         browser.hide();
         // Again at the next showing, wherever the main window went.
         if (!fullScreen) {
             main.move(10, 20);
-            browser.show();
+            giveOrigin();
+        browser.show();
             QCOMPARE(browser.pos(), QPoint(143, 69));
             browser.hide();
         }

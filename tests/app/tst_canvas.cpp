@@ -57,12 +57,8 @@ class TestCanvas : public QObject
             State.CurrentFolder = 1;
             State.FileList = {"kot.png", "pies.bmp", "zepsuty.png", "maly.png"};
         }
-        void Open(int n)
-        {
-            State.CurrentPicture = n;
-            Window.OpenChosenPicture();
-        }
-        const QImage &Canvas() const { return Window.Canvas.Bitmap; }
+        void Open(int n) { Window.OpenChosenPicture(n); }
+        const QImage &Canvas() const { return Window.Canvas.Bitmap(); }
     };
 
 private slots:
@@ -170,13 +166,13 @@ private slots:
         s.Open(1);
         ClickAt(s.Window.ImPodObraz, Qt::LeftButton, QPoint(20, 20));
         const QImage before = s.Canvas().copy();
-        s.State.CurrentPicture = 3;
-        Guarded(&s.Window, [&] { s.Window.OpenChosenPicture(); });
+        Guarded(&s.Window, [&] { s.Window.OpenChosenPicture(3); });
         QCOMPARE(Errors.size(), 1);
         QVERIFY2(Errors.first().contains("zepsuty.png"), qPrintable(Errors.first()));
         QCOMPARE(s.Window.LNazwaPliku->text(), QString("kot"));
         QCOMPARE(s.Canvas(), before);
         QVERIFY(s.State.UndoAvailable);
+        QCOMPARE(s.State.CurrentPicture, 1);
     }
 };
 

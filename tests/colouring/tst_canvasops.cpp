@@ -1,6 +1,6 @@
 // The canvas: placing pictures, presses that fill, the one-level undo.
 
-#include "colouring/CanvasOps.h"
+#include "colouring/Canvas.h"
 
 #include <QTest>
 
@@ -195,19 +195,19 @@ void TestCanvasOps::canvasKeepsSizeOfLastLargePicture()
 // frame: a press there fills all of it and nothing inside the frame.
 void TestCanvasOps::pressInMarginFillsUpToFrame()
 {
-    PictureCanvas canvas;
-    canvas.Bitmap = Solid(580, 400, White);
-    PlacePicture(canvas.Bitmap, Solid(300, 200, White));
     ProgramState state = ColouringState();
-    QVERIFY(FillPress(canvas, state, MouseButton::Left, 5, 5));
+    PictureCanvas canvas(state);
+    canvas.Place(Solid(580, 400, White));
+    canvas.Place(Solid(300, 200, White));
+    QVERIFY(canvas.Press(MouseButton::Left, 5, 5));
 
-    QCOMPARE(Get(canvas.Bitmap, QPoint(579, 399)), LeftC);
-    QCOMPARE(Get(canvas.Bitmap, QPoint(138, 150)), LeftC);
-    QCOMPARE(Get(canvas.Bitmap, QPoint(139, 150)), Black);
-    QCOMPARE(Get(canvas.Bitmap, QPoint(140, 150)), White);
-    QCOMPARE(Get(canvas.Bitmap, QPoint(439, 299)), White);
-    QCOMPARE(Get(canvas.Bitmap, QPoint(440, 300)), Black);
-    QCOMPARE(Get(canvas.Bitmap, QPoint(441, 301)), LeftC);
+    QCOMPARE(Get(canvas.Bitmap(), QPoint(579, 399)), LeftC);
+    QCOMPARE(Get(canvas.Bitmap(), QPoint(138, 150)), LeftC);
+    QCOMPARE(Get(canvas.Bitmap(), QPoint(139, 150)), Black);
+    QCOMPARE(Get(canvas.Bitmap(), QPoint(140, 150)), White);
+    QCOMPARE(Get(canvas.Bitmap(), QPoint(439, 299)), White);
+    QCOMPARE(Get(canvas.Bitmap(), QPoint(440, 300)), Black);
+    QCOMPARE(Get(canvas.Bitmap(), QPoint(441, 301)), LeftC);
 }
 
 // Scripts of actions on the fixture, then the colours at four points.
@@ -251,10 +251,10 @@ void TestCanvasOps::fillAndUndo()
     QFETCH(TColor, p);
     QFETCH(bool, undoAvailable);
 
-    PictureCanvas canvas;
-    canvas.Bitmap = Fixture();
     ProgramState state = ColouringState();
-    const QImage start = canvas.Bitmap.copy();
+    PictureCanvas canvas(state);
+    canvas.Place(Fixture());
+    const QImage start = canvas.Bitmap().copy();
 
     auto point = [](QChar c) {
         switch (c.toLatin1()) {
@@ -268,74 +268,74 @@ void TestCanvasOps::fillAndUndo()
     for (const QString &action : script.split(QLatin1Char(' '))) {
         const QChar kind = action[0];
         if (kind == u'U') {
-            UndoLastFill(canvas, state);
+            canvas.Undo();
         } else if (kind == u'O') {
-            PlacePicture(canvas.Bitmap, Fixture(Green));
-            ForgetLastFill(canvas, state);
+            canvas.Place(Fixture(Green));
+            canvas.ForgetLastFill();
         } else {
             const MouseButton button = kind == u'L'   ? MouseButton::Left
                                        : kind == u'R' ? MouseButton::Right
-                                                      : MouseButton::Middle;
+                                                      : MouseButton::Other;
             const QPoint at = point(action[1]);
-            FillPress(canvas, state, button, at.x(), at.y());
+            canvas.Press(button, at.x(), at.y());
         }
     }
 
-    QCOMPARE(Get(canvas.Bitmap, PointA), a);
-    QCOMPARE(Get(canvas.Bitmap, PointB), b);
-    QCOMPARE(Get(canvas.Bitmap, PointQ), q);
-    QCOMPARE(Get(canvas.Bitmap, PointP), p);
-    QCOMPARE(Get(canvas.Bitmap, PointK), Black);
+    QCOMPARE(Get(canvas.Bitmap(), PointA), a);
+    QCOMPARE(Get(canvas.Bitmap(), PointB), b);
+    QCOMPARE(Get(canvas.Bitmap(), PointQ), q);
+    QCOMPARE(Get(canvas.Bitmap(), PointP), p);
+    QCOMPARE(Get(canvas.Bitmap(), PointK), Black);
     QCOMPARE(state.UndoAvailable, undoAvailable);
     // A script that ends where it began must leave every pixel as it was.
     if (a == White && b == White && q == LeftC && p == AlmostBlack)
-        QVERIFY(canvas.Bitmap == start);
+        QVERIFY(canvas.Bitmap() == start);
 }
 
 void TestCanvasOps::undoRecordFields()
 {
-    PictureCanvas canvas;
-    canvas.Bitmap = Fixture();
     ProgramState state = ColouringState();
+    PictureCanvas canvas(state);
+    canvas.Place(Fixture());
 
-    QVERIFY(FillPress(canvas, state, MouseButton::Right, PointA.x(), PointA.y()));
+    QVERIFY(canvas.Press(MouseButton::Right, PointA.x(), PointA.y()));
     QCOMPARE(state.UndoPoint, PointA);
     QCOMPARE(state.UndoColour, White);
 
     // A press on a region that already has the fill colour still counts.
-    QVERIFY(FillPress(canvas, state, MouseButton::Right, PointB.x(), PointB.y() - 1));
-    QVERIFY(FillPress(canvas, state, MouseButton::Right, PointB.x(), PointB.y()));
+    QVERIFY(canvas.Press(MouseButton::Right, PointB.x(), PointB.y() - 1));
+    QVERIFY(canvas.Press(MouseButton::Right, PointB.x(), PointB.y()));
     QVERIFY(state.UndoAvailable);
     QCOMPARE(state.UndoPoint, PointB);
     QCOMPARE(state.UndoColour, RightC);
 
     // Undo uses the record up but leaves its point and colour.
-    QVERIFY(UndoLastFill(canvas, state));
+    QVERIFY(canvas.Undo());
     QVERIFY(!state.UndoAvailable);
     QCOMPARE(state.UndoPoint, PointB);
     QCOMPARE(state.UndoColour, RightC);
-    QCOMPARE(Get(canvas.Bitmap, PointB), RightC);
-    QVERIFY(!UndoLastFill(canvas, state));
+    QCOMPARE(Get(canvas.Bitmap(), PointB), RightC);
+    QVERIFY(!canvas.Undo());
 }
 
 // Presses that do not qualify change neither the picture nor the record.
 void TestCanvasOps::pressesThatDoNotQualify()
 {
-    PictureCanvas canvas;
-    canvas.Bitmap = Fixture();
-    const QImage start = canvas.Bitmap.copy();
     ProgramState state = ColouringState();
+    PictureCanvas canvas(state);
+    canvas.Place(Fixture());
+    const QImage start = canvas.Bitmap().copy();
 
     state.CurrentPicture = -1; // the start picture is showing
-    QVERIFY(!FillPress(canvas, state, MouseButton::Left, PointA.x(), PointA.y()));
-    QVERIFY(!FillPress(canvas, state, MouseButton::Right, PointP.x(), PointP.y()));
+    QVERIFY(!canvas.Press(MouseButton::Left, PointA.x(), PointA.y()));
+    QVERIFY(!canvas.Press(MouseButton::Right, PointP.x(), PointP.y()));
     state.CurrentPicture = 1;
-    QVERIFY(!FillPress(canvas, state, MouseButton::Left, -1, 10));
-    QVERIFY(!FillPress(canvas, state, MouseButton::Left, 10, 400));
-    QVERIFY(!FillPress(canvas, state, MouseButton::Left, PointK.x(), PointK.y()));
-    QVERIFY(!FillPress(canvas, state, MouseButton::Middle, PointA.x(), PointA.y()));
+    QVERIFY(!canvas.Press(MouseButton::Left, -1, 10));
+    QVERIFY(!canvas.Press(MouseButton::Left, 10, 400));
+    QVERIFY(!canvas.Press(MouseButton::Left, PointK.x(), PointK.y()));
+    QVERIFY(!canvas.Press(MouseButton::Other, PointA.x(), PointA.y()));
 
-    QVERIFY(canvas.Bitmap == start);
+    QVERIFY(canvas.Bitmap() == start);
     QVERIFY(!state.UndoAvailable);
     QCOMPARE(state.UndoColour, White);
 }

@@ -1,6 +1,12 @@
-#include "colouring/CanvasOps.h"
+#include "colouring/Canvas.h"
 
+#include "artwork/ArtworkNames.h"
 #include "artwork/Layout.h"
+#include "common/BarwikiError.h"
+#include "common/Texts.h"
+#include "imaging/ImageLoaders.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cstring>
@@ -54,53 +60,92 @@ void PrepareCanvas(QImage &canvas)
 
 } // namespace
 
-bool FillPress(PictureCanvas &canvas, ProgramState &state, MouseButton button, int x, int y)
+void PictureCanvas::ResetChoice()
 {
-    QImage &bitmap = canvas.Bitmap;
-    if (!bitmap.valid(x, y))
-        return false;
-    if (bitmap.format() != QImage::Format_RGB888)
-        bitmap.convertTo(QImage::Format_RGB888);
+    State.CurrentPicture = -1;
+}
 
-    const TColor pressed = PixelAt(bitmap, x, y);
+void PictureCanvas::ResetUndoRecord()
+{
+    State.UndoColour = White;
+    State.UndoAvailable = false;
+    Filler.ClearRuns();
+}
+
+void PictureCanvas::ShowStartPicture()
+{
+    LoadResourceImage(QString::fromLatin1(ArtworkNames::Startowa), Image);
+}
+
+bool PictureCanvas::Press(MouseButton button, int x, int y)
+{
+    if (!Image.valid(x, y))
+        return false;
+    if (Image.format() != QImage::Format_RGB888)
+        Image.convertTo(QImage::Format_RGB888);
+
+    const TColor pressed = PixelAt(Image, x, y);
     if (pressed == Black)
         return false; // outlines are never filled
-    if (state.CurrentPicture == -1)
+    if (State.CurrentPicture == -1)
         return false; // the start picture is not for colouring
     TColor fill;
     switch (button) {
-    case MouseButton::Left: fill = state.LeftColour; break;
-    case MouseButton::Right: fill = state.RightColour; break;
+    case MouseButton::Left: fill = State.LeftColour; break;
+    case MouseButton::Right: fill = State.RightColour; break;
     default: return false;
     }
 
     // Every qualifying press replaces the undo record, also when the region
     // already has the fill colour: the run list is then empty and the undo
     // that follows changes nothing.
-    canvas.Filler.Fill(bitmap, x, y, fill);
-    state.UndoAvailable = true;
-    state.UndoPoint = QPoint(x, y);
-    state.UndoColour = pressed;
+    Filler.Fill(Image, x, y, fill);
+    State.UndoAvailable = true;
+    State.UndoPoint = QPoint(x, y);
+    State.UndoColour = pressed;
     return true;
 }
 
-bool UndoLastFill(PictureCanvas &canvas, ProgramState &state)
+bool PictureCanvas::Undo()
 {
-    if (!state.UndoAvailable)
+    if (!State.UndoAvailable)
         return false;
     // Only the pixels the fill changed go back. Filling again from the pressed
     // point would also recolour any touching area that already had the fill
     // colour and so wipe out earlier colouring.
-    PaintRuns(canvas.Bitmap, canvas.Filler.Runs(), state.UndoColour);
-    canvas.Filler.ClearRuns();
-    state.UndoAvailable = false; // UndoPoint and UndoColour keep their values
+    PaintRuns(Image, Filler.Runs(), State.UndoColour);
+    Filler.ClearRuns();
+    State.UndoAvailable = false; // UndoPoint and UndoColour keep their values
     return true;
 }
 
-void ForgetLastFill(PictureCanvas &canvas, ProgramState &state)
+void PictureCanvas::ForgetLastFill()
 {
-    state.UndoAvailable = false;
-    canvas.Filler.ClearRuns();
+    State.UndoAvailable = false;
+    Filler.ClearRuns();
+}
+
+QString PictureCanvas::ShowPicture(const QString &path)
+{
+    QImage picture;
+    if (!LoadPictureFile(path, picture))
+        throw BarwikiError(Texts::CannotLoadPicture.arg(QFileInfo(path).fileName(),
+                                                        Texts::CauseNotAPicture));
+    Place(picture);
+    return PictureCaption(QFileInfo(path).fileName());
+}
+
+QString PictureCanvas::OpenChosenPicture(int n, const QString &path)
+{
+    const QString caption = ShowPicture(path);
+    State.CurrentPicture = n;
+    ForgetLastFill();
+    return caption;
+}
+
+void PictureCanvas::Place(const QImage &picture)
+{
+    PlacePicture(Image, picture);
 }
 
 void PlacePicture(QImage &canvas, const QImage &picture)
