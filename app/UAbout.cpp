@@ -3,6 +3,7 @@
 #include "artwork/ArtworkNames.h"
 #include "artwork/Layout.h"
 #include "common/ProgramState.h"
+#include "common/Texts.h"
 #include "widgets/Controls.h"
 #include "widgets/ErrorBox.h"
 
@@ -26,7 +27,7 @@ TFAbout::TFAbout(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWi
 {
     setObjectName(QStringLiteral("FAbout"));
     // Never shown in the window, but a task switcher may list it.
-    setWindowTitle(QStringLiteral("Barwiki 1.0"));
+    setWindowTitle(Texts::AppTitle);
     setFixedSize(A::ClientSize);
     ScreenSize = [] {
         const QScreen *screen = QGuiApplication::primaryScreen();

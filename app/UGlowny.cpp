@@ -1,11 +1,13 @@
 #include "app/UGlowny.h"
 
+#include "app/UMiniatury.h"
+#include "artwork/ArtworkNames.h"
 #include "artwork/Layout.h"
 #include "colouring/KoloryWykaz.h"
 #include "colouring/Palette.h"
+#include "common/Texts.h"
 #include "imaging/ImageLoaders.h"
 #include "library/PictureLibrary.h"
-#include "app/UMiniatury.h"
 #include "settings/UIni.h"
 #include "widgets/Controls.h"
 #include "widgets/ErrorBox.h"
@@ -38,7 +40,7 @@ TFGlowny::TFGlowny(ProgramState &state, ScreenInfo screen)
       Screen(std::move(screen))
 {
     setObjectName(QStringLiteral("FGlowny"));
-    setWindowTitle(QStringLiteral("Barwiki 1.0"));
+    setWindowTitle(Texts::AppTitle);
     // Black shows as the margins around the artwork in full-screen mode.
     setAutoFillBackground(true);
     QPalette black = palette();
@@ -70,7 +72,7 @@ void TFGlowny::CreateControls()
     PTlo->setGeometry(QRect(QPoint(0, 0), L::ArtworkSize));
 
     ImTlo = new PictureBox(PTlo, QRect(QPoint(0, 0), L::ArtworkSize));
-    ImTlo->setImage(QImage(QStringLiteral(":/windows/GLOWNY_TLO")));
+    ImTlo->setImage(QImage(QString::fromLatin1(ArtworkNames::GlownyTlo)));
 
     LAktDol1 = new ColourPatch(PTlo, L::LAktDol1, qRgb(255, 0, 0));
     for (int i = 0; i < 10; ++i) {
@@ -99,14 +101,14 @@ void TFGlowny::CreateControls()
                     [this, handler] { Guarded(this, [&] { (this->*handler)(); }); });
         return h;
     };
-    LOpenMiniatury = hotspot(L::LOpenMiniatury, QStringLiteral("Otwórz miniaturki"),
+    LOpenMiniatury = hotspot(L::LOpenMiniatury, Texts::HintOpenBrowser,
                              &TFGlowny::LOpenMiniaturyClick);
-    LKopiujObrazek = hotspot(L::LKopiujObrazek, QStringLiteral("Kopiuj obrazek"),
+    LKopiujObrazek = hotspot(L::LKopiujObrazek, Texts::HintCopy,
                              &TFGlowny::LKopiujObrazekClick);
-    LCofnij = hotspot(L::LCofnij, QStringLiteral("Cofnij ostatnie zalanie "),
+    LCofnij = hotspot(L::LCofnij, Texts::HintUndo,
                       &TFGlowny::LCofnijClick);
-    LClose = hotspot(L::LClose, QStringLiteral("Zakończ pracę z programem"), &TFGlowny::LCloseClick);
-    LHelp = hotspot(L::LHelp, QStringLiteral("Pomoc"), &TFGlowny::LHelpClick);
+    LClose = hotspot(L::LClose, Texts::HintClose, &TFGlowny::LCloseClick);
+    LHelp = hotspot(L::LHelp, Texts::HintHelp, &TFGlowny::LHelpClick);
 
     LListwaGorna = new Hotspot(PTlo, L::LListwaGorna, Qt::ArrowCursor);
     connect(LListwaGorna, &Hotspot::pressed, this, [this](QMouseEvent *e) {
@@ -118,9 +120,9 @@ void TFGlowny::CreateControls()
     connect(LListwaGorna, &Hotspot::released, this,
             [this](QMouseEvent *) { Guarded(this, [&] { LListwaGornaMouseUp(); }); });
 
-    LMinimize = hotspot(L::LMinimize, QStringLiteral("Minimalizuj"), &TFGlowny::LMinimizeClick);
+    LMinimize = hotspot(L::LMinimize, Texts::HintMinimize, &TFGlowny::LMinimizeClick);
     // The mode toggle carries the same hint as the help hotspot.
-    LResize = hotspot(L::LResize, QStringLiteral("Pomoc"), &TFGlowny::LResizeClick);
+    LResize = hotspot(L::LResize, Texts::HintWindowMode, &TFGlowny::LResizeClick);
 
     PPodObraz = new QWidget(PTlo);
     PPodObraz->setGeometry(L::PPodObraz);

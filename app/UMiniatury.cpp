@@ -2,6 +2,7 @@
 
 #include "artwork/ArtworkNames.h"
 #include "artwork/Layout.h"
+#include "common/Texts.h"
 #include "imaging/ImageLoaders.h"
 #include "library/PictureLibrary.h"
 #include "widgets/Controls.h"
@@ -96,11 +97,11 @@ void TFMiniatury::CreateControls()
                 [this, handler] { Guarded(this, [&] { (this->*handler)(); }); });
     };
     arrow(PButWstecz, ImButWstecz, B::PButWstecz, "ImButWstecz", ArtworkNames::Wstecz,
-          QStringLiteral("Poprzednie obrazki"), &TFMiniatury::ImButWsteczClick);
+          Texts::HintPreviousPage, &TFMiniatury::ImButWsteczClick);
     arrow(PButDalej, ImButDalej, B::PButDalej, "ImButDalej", ArtworkNames::Dalej,
-          QStringLiteral("Następne obrazki"), &TFMiniatury::ImButDalejClick);
+          Texts::HintNextPage, &TFMiniatury::ImButDalejClick);
     arrow(PPodClose, ImClose, B::PPodClose, "ImClose", ArtworkNames::Wstecz,
-          QStringLiteral("Zamknij to okno"), &TFMiniatury::ImCloseClick);
+          Texts::HintCloseBrowser, &TFMiniatury::ImCloseClick);
     PPodClose->setObjectName(QStringLiteral("PPodClose"));
 
     PWyborMiniatury = new QWidget(PPodTlo);
@@ -127,7 +128,7 @@ void TFMiniatury::CreateFolderButton(int n)
     PictureBox *image = new PictureBox(panel, QRect(QPoint(0, 0), B::FolderButtonSize));
     image->setObjectName(QStringLiteral("ImBut%1").arg(n));
     image->setCursor(Qt::PointingHandCursor);
-    image->setToolTip(QStringLiteral("Folder"));
+    image->setToolTip(Texts::HintFolder);
     connect(image, &PictureBox::pressedEvent, this, [this, n](QMouseEvent *event) {
         Guarded(this, [&] {
             ImButMouseDown(n, event->button(), event->buttons(), event->modifiers(),

@@ -1,15 +1,16 @@
 #include "app/UAbout.h"
 #include "app/UGlowny.h"
-#include "common/ProgramState.h"
 #include "app/UMiniatury.h"
+#include "common/ProgramState.h"
 
+#include "common/Texts.h"
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Barwiki"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Barwiki 1.0"));
+    QApplication::setApplicationName(Texts::AppName);
+    QApplication::setApplicationDisplayName(Texts::AppTitle);
 
     // The three windows, in this order; they live until the program ends. The
     // browser must exist before the main window's start-up paints into it.

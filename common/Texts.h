@@ -8,9 +8,68 @@
 // Messages with a placeholder are filled with QString::arg().
 namespace Texts {
 
-// Captions.
+// Captions: the title of every window, the task bar and the error box.
 inline const QString AppTitle = QStringLiteral("Barwiki 1.0");
 inline const QString AppName = QStringLiteral("Barwiki");
+
+// Hints of the main window's hotspots. The undo hint ends with a blank.
+inline const QString HintOpenBrowser = QStringLiteral("Otwórz miniaturki");
+inline const QString HintCopy = QStringLiteral("Kopiuj obrazek");
+inline const QString HintUndo = QStringLiteral("Cofnij ostatnie zalanie ");
+inline const QString HintClose = QStringLiteral("Zakończ pracę z programem");
+inline const QString HintHelp = QStringLiteral("Pomoc");
+inline const QString HintMinimize = QStringLiteral("Minimalizuj");
+// The window-mode hotspot carries the same hint as the help hotspot.
+inline const QString HintWindowMode = QStringLiteral("Pomoc");
+
+// Hints of the browser.
+inline const QString HintPreviousPage = QStringLiteral("Poprzednie obrazki");
+inline const QString HintNextPage = QStringLiteral("Następne obrazki");
+inline const QString HintCloseBrowser = QStringLiteral("Zamknij to okno");
+inline const QString HintFolder = QStringLiteral("Folder");
+
+// The texts of the thumbnail field, line by line.
+inline const QString NoFoldersLines[] = {
+    QStringLiteral("W folderze Obrazki brak folderów z obrazkami"),
+    QStringLiteral("lub brak wogóle folderu Obrazki."),
+    QStringLiteral("Program nie może więc działać."),
+    QStringLiteral("Sprawdź, czy wymienione foldery istnieją."),
+    QStringLiteral("Po szczegóły sięgnij do pliku pomocy."),
+};
+inline const QString StartScreenLines[] = {
+    QStringLiteral("Po lewej stronie widzisz ikony folderów,"),
+    QStringLiteral("a każdy z nich to zbiór obrazków."),
+    QStringLiteral("Wybierz jedną z ikon, by je zobaczyć."),
+    QStringLiteral("Klikając na miniaturkę otworzysz duży obrazek."),
+    QStringLiteral("Jeśli obrazków jest dużo, w dolnym prawym rogu"),
+    QStringLiteral("zobaczysz strzałki. Klikaj w nie, by zobaczyć więcej."),
+    QStringLiteral("POWODZENIA. BAW SIĘ Z NAMI."),
+};
+inline const QString EmptyFolderLines[] = {
+    QStringLiteral("Wybrany folder jest pusty."),
+    QStringLiteral("Wybierz inny."),
+};
+
+// The error box's message when memory runs out.
+inline const QString OutOfMemory = QStringLiteral("Za mało pamięci");
+
+// Thumbnails. %1 is the picture's file name.
+inline const QString CannotShowThumbnail = QStringLiteral("Nie można pokazać miniaturki obrazka „%1”: ");
+inline const QString CauseOutOfMemory = QStringLiteral("za mało pamięci.");
+inline const QString CauseUnknown = QStringLiteral("nieznany błąd.");
+inline const QString CannotShowThumbnails = QStringLiteral("Nie można pokazać niektórych miniaturek:");
+
+// The picture library. %1 is a folder's number or name, %2 the cause.
+inline const QString NoSuchFolder = QStringLiteral("Nie ma folderu obrazków o numerze %1");
+inline const QString CannotWriteFolderIcon = QStringLiteral("Nie można zapisać ikony folderu „%1”: %2");
+
+// The settings file. %1 is its path, %2 the cause.
+inline const QString CannotReadSettings = QStringLiteral("Nie można odczytać pliku ustawień „%1”");
+inline const QString CannotWriteSettings = QStringLiteral("Nie można zapisać pliku ustawień „%1”: %2");
+inline const QString CannotWriteSettingsNoFolder = QStringLiteral(
+    "Nie można zapisać pliku ustawień: nie udało się ustalić folderu konfiguracji użytkownika");
+inline const QString CauseUnknownPath = QStringLiteral("nieznana ścieżka pliku");
+inline const QString CauseCannotCreateFolder = QStringLiteral("folder „%1” nie istnieje i nie można go utworzyć");
 
 // Loading pictures. %1 is the file's name, %2 the cause.
 inline const QString CannotLoadPicture = QStringLiteral("Nie można wczytać obrazka „%1”: %2.");

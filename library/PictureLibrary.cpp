@@ -2,6 +2,7 @@
 
 #include "common/AtomicFile.h"
 #include "common/BarwikiError.h"
+#include "common/Texts.h"
 
 #include <QCollator>
 #include <QDir>
@@ -184,7 +185,7 @@ void WriteFolderIcon(const ProgramState &state, int n, int f)
 {
     const QString folder = state.FolderList.value(f - 1);
     if (f < 1 || f > MaxFolders || folder.isEmpty())
-        throw BarwikiError(QStringLiteral("Nie ma folderu obrazków o numerze %1").arg(f));
+        throw BarwikiError(Texts::NoSuchFolder.arg(f));
 
     // A failed write leaves the old Ico.dat as it was. A link in the place
     // of Ico.dat is replaced by a regular file, never followed: in a library
@@ -192,7 +193,7 @@ void WriteFolderIcon(const ProgramState &state, int n, int f)
     try {
         WriteFileAtomically(FolderIconPath(state, f), QByteArray::number(n) + "\r\n");
     } catch (const FileWriteError &e) {
-        throw BarwikiError(QStringLiteral("Nie można zapisać ikony folderu „%1”: %2")
+        throw BarwikiError(Texts::CannotWriteFolderIcon
                                .arg(folder, e.cause()));
     }
 }

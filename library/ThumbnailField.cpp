@@ -3,6 +3,7 @@
 #include "artwork/Layout.h"
 #include "colouring/Canvas.h"
 #include "common/BarwikiError.h"
+#include "common/Texts.h"
 #include "imaging/Resampler.h"
 #include "library/PictureLibrary.h"
 
@@ -48,17 +49,17 @@ void Blit(QImage &dst, QPoint at, const QImage &src)
 // with it.
 QString FailureMessage(const QString &fileName, const std::exception_ptr &failure)
 {
-    const QString prefix = QStringLiteral("Nie można pokazać miniaturki obrazka „%1”: ").arg(fileName);
+    const QString prefix = Texts::CannotShowThumbnail.arg(fileName);
     try {
         std::rethrow_exception(failure);
     } catch (const BarwikiError &error) {
         return error.message().contains(fileName) ? error.message() : prefix + error.message();
     } catch (const std::bad_alloc &) {
-        return prefix + QStringLiteral("za mało pamięci.");
+        return prefix + Texts::CauseOutOfMemory;
     } catch (const std::exception &error) {
         return prefix + QString::fromLocal8Bit(error.what());
     } catch (...) {
-        return prefix + QStringLiteral("nieznany błąd.");
+        return prefix + Texts::CauseUnknown;
     }
 }
 
@@ -85,30 +86,20 @@ void DrawClown(QImage &field, const QImage &clown)
 
 std::vector<FieldLine> FieldTextLines(FieldText text)
 {
+    // The tops of the lines; the texts themselves are in the table of texts.
+    auto lines = [](std::initializer_list<int> tops, const QString *texts) {
+        std::vector<FieldLine> result;
+        for (const int y : tops)
+            result.push_back({y, *texts++});
+        return result;
+    };
     switch (text) {
     case FieldText::NoFolders:
-        return {
-            {30, QStringLiteral("W folderze Obrazki brak folderów z obrazkami")},
-            {50, QStringLiteral("lub brak wogóle folderu Obrazki.")},
-            {70, QStringLiteral("Program nie może więc działać.")},
-            {110, QStringLiteral("Sprawdź, czy wymienione foldery istnieją.")},
-            {130, QStringLiteral("Po szczegóły sięgnij do pliku pomocy.")},
-        };
+        return lines({30, 50, 70, 110, 130}, Texts::NoFoldersLines);
     case FieldText::StartScreen:
-        return {
-            {180, QStringLiteral("Po lewej stronie widzisz ikony folderów,")},
-            {200, QStringLiteral("a każdy z nich to zbiór obrazków.")},
-            {220, QStringLiteral("Wybierz jedną z ikon, by je zobaczyć.")},
-            {240, QStringLiteral("Klikając na miniaturkę otworzysz duży obrazek.")},
-            {260, QStringLiteral("Jeśli obrazków jest dużo, w dolnym prawym rogu")},
-            {280, QStringLiteral("zobaczysz strzałki. Klikaj w nie, by zobaczyć więcej.")},
-            {310, QStringLiteral("POWODZENIA. BAW SIĘ Z NAMI.")},
-        };
+        return lines({180, 200, 220, 240, 260, 280, 310}, Texts::StartScreenLines);
     case FieldText::EmptyFolder:
-        return {
-            {170, QStringLiteral("Wybrany folder jest pusty.")},
-            {190, QStringLiteral("Wybierz inny.")},
-        };
+        return lines({170, 190}, Texts::EmptyFolderLines);
     }
     return {};
 }
@@ -174,7 +165,7 @@ QString PageErrorMessage(const QStringList &errors)
         return {};
     if (errors.size() == 1)
         return errors.front();
-    return QStringLiteral("Nie można pokazać niektórych miniaturek:\n") + errors.join(u'\n');
+    return Texts::CannotShowThumbnails + u'\n' + errors.join(u'\n');
 }
 
 int ThumbnailThreads()

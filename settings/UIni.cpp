@@ -2,6 +2,7 @@
 
 #include "common/AtomicFile.h"
 #include "common/BarwikiError.h"
+#include "common/Texts.h"
 #include "settings/UKodowanie.h"
 
 #include <QByteArray>
@@ -39,22 +40,17 @@ QStringList SplitLines(const QByteArray &bytes)
 QStringList LoadLines(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw BarwikiError(QStringLiteral("Nie można otworzyć pliku ustawień „%1” (%2)")
-                               .arg(QDir::toNativeSeparators(path), file.errorString()));
-    }
+    if (!file.open(QIODevice::ReadOnly))
+        throw BarwikiError(Texts::CannotReadSettings.arg(QDir::toNativeSeparators(path)));
     const QByteArray bytes = file.read(MaxSettingsFileBytes);
-    if (file.error() != QFileDevice::NoError) {
-        throw BarwikiError(QStringLiteral("Nie można odczytać pliku ustawień „%1” (%2)")
-                               .arg(QDir::toNativeSeparators(path), file.errorString()));
-    }
+    if (file.error() != QFileDevice::NoError)
+        throw BarwikiError(Texts::CannotReadSettings.arg(QDir::toNativeSeparators(path)));
     return SplitLines(bytes);
 }
 
 [[noreturn]] void ThrowWriteError(const QString &path, const QString &cause)
 {
-    throw BarwikiError(QStringLiteral("Nie można zapisać pliku ustawień „%1”: %2")
-                           .arg(QDir::toNativeSeparators(path), cause));
+    throw BarwikiError(Texts::CannotWriteSettings.arg(QDir::toNativeSeparators(path), cause));
 }
 
 } // namespace
@@ -92,8 +88,7 @@ void LoadSettings(ProgramState &state, const QString &configFolder)
 void SaveSettings(const ProgramState &state)
 {
     if (state.SettingsPath.isEmpty()) {
-        throw BarwikiError(QStringLiteral(
-            "Nie można zapisać pliku ustawień: nie udało się ustalić folderu konfiguracji użytkownika"));
+        throw BarwikiError(Texts::CannotWriteSettingsNoFolder);
     }
     CreateSettingsFolders(state);
     WriteSettingsFile(state);
@@ -125,7 +120,7 @@ void WriteSettingsFile(const ProgramState &state)
 {
     const QString &path = state.SettingsPath;
     if (path.isEmpty())
-        ThrowWriteError(path, QStringLiteral("nieznana ścieżka pliku"));
+        ThrowWriteError(path, Texts::CauseUnknownPath);
 
     QStringList lines;
     AddEncodedText(AppShortName, lines);
@@ -136,7 +131,7 @@ void WriteSettingsFile(const ProgramState &state)
 
     const QString folder = QFileInfo(path).absolutePath();
     if (!QFileInfo(folder).isDir()) {
-        ThrowWriteError(path, QStringLiteral("folder „%1” nie istnieje i nie można go utworzyć")
+        ThrowWriteError(path, Texts::CauseCannotCreateFolder
                                   .arg(QDir::toNativeSeparators(folder)));
     }
 

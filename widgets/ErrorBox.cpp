@@ -1,5 +1,6 @@
 #include "widgets/ErrorBox.h"
 
+#include "common/Texts.h"
 #include <QMessageBox>
 #include <utility>
 
@@ -10,7 +11,7 @@ QString WithFullStop(const QString &message)
 
 static void ShowModalErrorBox(QWidget *parent, const QString &message)
 {
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Barwiki 1.0"), WithFullStop(message),
+    QMessageBox box(QMessageBox::Critical, Texts::AppTitle, WithFullStop(message),
                     QMessageBox::Ok, parent);
     box.exec();
 }

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "common/BarwikiError.h"
+#include "common/Texts.h"
 
 // The application's error box: caption "Barwiki 1.0", error icon, OK, the
 // message with a full stop added when it does not end with one.
@@ -26,7 +27,7 @@ void Guarded(QWidget *parent, Handler &&handler)
     } catch (const BarwikiError &error) {
         ShowErrorBox(parent, error.message());
     } catch (const std::bad_alloc &) {
-        ShowErrorBox(parent, QStringLiteral("Za mało pamięci"));
+        ShowErrorBox(parent, Texts::OutOfMemory);
     } catch (const std::exception &error) {
         ShowErrorBox(parent, QString::fromLocal8Bit(error.what()));
     }
