@@ -58,8 +58,7 @@ void TFAbout::setVisible(bool visible)
     // this place wherever the main window is.
     if (visible && !Placed) {
         const QSize screen = ScreenSize ? ScreenSize() : QSize();
-        move(std::max(0, (screen.width() - A::ClientSize.width()) / 2),
-             std::max(0, (screen.height() - A::ClientSize.height()) / 2));
+        move(CentredOnScreen(screen, A::ClientSize));
         Placed = true;
     }
     QDialog::setVisible(visible);

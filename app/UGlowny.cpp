@@ -86,6 +86,8 @@ void TFGlowny::CreateControls()
 
     LNazwaPliku = new QLabel(PTlo);
     LNazwaPliku->setGeometry(L::LNazwaPliku);
+    // A file name is shown as it is, never read as markup ("<b>kot<b>.png").
+    LNazwaPliku->setTextFormat(Qt::PlainText);
     QFont captionFont;
     captionFont.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans")});
     captionFont.setBold(true);
@@ -154,8 +156,7 @@ void TFGlowny::ShowAtStart()
     Guarded(this, [this] { FormShow(); });
     // Centred on the screen at the first showing only, with the size the
     // start-up sequence left.
-    const QSize screen = Screen.ScreenSize();
-    move(std::max(0, (screen.width() - width()) / 2), std::max(0, (screen.height() - height()) / 2));
+    move(CentredOnScreen(Screen.ScreenSize(), size()));
     if (windowState() & Qt::WindowMaximized)
         showMaximized();
     else

@@ -243,22 +243,17 @@ void TFMiniatury::DrawText(FieldText text)
 
 void TFMiniatury::OpenFolder()
 {
-    ClearThumbnailArea();
-    HideHotspots();
     ReadFileList(State, State.FolderList.value(State.CurrentFolder - 1));
     State.PageStart = 0;
-    QString failures;
     if (!State.FileList.isEmpty()) {
-        failures = ShowPage(0);
-    } else {
-        DrawClown();
-        DrawText(FieldText::EmptyFolder);
+        TurnPage(0);
+        return;
     }
+    ClearThumbnailArea();
+    HideHotspots();
+    DrawClown();
+    DrawText(FieldText::EmptyFolder);
     UpdatePaging(0);
-    // Reported once the page is complete: the pictures that could be shown
-    // are, and the arrows fit the folder.
-    if (!failures.isEmpty())
-        throw BarwikiError(failures);
 }
 
 QString TFMiniatury::ShowPage(int start)
@@ -289,6 +284,8 @@ void TFMiniatury::TurnPage(int start)
     HideHotspots();
     const QString failures = ShowPage(start);
     UpdatePaging(start);
+    // Reported once the page is complete: the pictures that could be shown
+    // are, and the arrows fit the folder.
     if (!failures.isEmpty())
         throw BarwikiError(failures);
 }

@@ -14,7 +14,6 @@
 namespace ArtworkNames {
 
 inline constexpr char NamedPrefix[] = ":/named/";
-inline constexpr char WindowsPrefix[] = ":/windows/";
 
 // Names the program asks LoadResourceImage for (the swatch images' names come
 // from PaletteImageName).

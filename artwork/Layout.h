@@ -99,7 +99,7 @@ inline constexpr int SquareSize = 18;
 // Square of cell k (1..20): x from 2 + 23c, y from 2 + 24r, 18 x 18.
 constexpr QRect SquareRect(int k)
 {
-    return QRect(2 + 23 * ((k - 1) % 4), 2 + 24 * ((k - 1) / 4), 18, 18);
+    return QRect(2 + 23 * ((k - 1) % Columns), 2 + 24 * ((k - 1) / Columns), SquareSize, SquareSize);
 }
 // Presses pick from a 22 x 22 grid from the top-left corner, independent of
 // the painted squares.
@@ -110,11 +110,10 @@ inline constexpr int HitCell = 22;
 namespace IconSheet {
 inline constexpr QSize SheetSize{352, 132};
 inline constexpr int Columns = 8;
-inline constexpr int Rows = 3;
 inline constexpr int Cell = 44;
 constexpr QRect IconRect(int n) // n = 1..24
 {
-    return QRect(((n - 1) % 8) * 44, ((n - 1) / 8) * 44, 44, 44);
+    return QRect(((n - 1) % Columns) * Cell, ((n - 1) / Columns) * Cell, Cell, Cell);
 }
 } // namespace IconSheet
 

@@ -4,6 +4,7 @@
 #include "artwork/Layout.h"
 #include "common/BarwikiError.h"
 #include "common/Texts.h"
+#include "imaging/BitmapCopy.h"
 #include "imaging/ImageLoaders.h"
 
 #include <QFileInfo>
@@ -53,8 +54,7 @@ void PrepareCanvas(QImage &canvas)
     QImage grown(std::max(canvas.width(), AreaWidth), std::max(canvas.height(), AreaHeight),
                  QImage::Format_RGB888);
     grown.fill(Qt::white);
-    for (int y = 0; y < canvas.height(); ++y)
-        std::memcpy(grown.scanLine(y), canvas.constScanLine(y), 3 * size_t(canvas.width()));
+    CopyClipped(grown, QPoint(0, 0), canvas);
     canvas = grown;
 }
 
@@ -169,15 +169,7 @@ void PlacePicture(QImage &canvas, const QImage &picture)
     const int top = (AreaHeight - h) / 2;
     DrawPictureFrame(canvas, left - 1, top - 1, left + w + 1, top + h + 1);
 
-    // Draw the picture at (left, top), clipped to the bitmap.
-    const QRect target = QRect(left, top, w, h) & canvas.rect();
-    if (target.isEmpty())
-        return;
-    const size_t rowBytes = 3 * size_t(target.width());
-    for (int y = target.top(); y <= target.bottom(); ++y) {
-        const uchar *from = source.constScanLine(y - top) + 3 * (target.left() - left);
-        std::memcpy(canvas.scanLine(y) + 3 * target.left(), from, rowBytes);
-    }
+    CopyClipped(canvas, QPoint(left, top), source);
 }
 
 void ClearPictureArea(QImage &canvas)

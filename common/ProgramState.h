@@ -8,9 +8,11 @@
 #include <array>
 #include <cstdint>
 
-// The program-wide variables, one instance for the running program (owned by
-// the main window); a test makes its own. Every layer reads and writes it, so
-// it sits below all of them. All start zero or empty, as before start-up.
+// The program-wide variables, one instance for the running program, made by
+// the program's start (main) and handed to every window; a test makes its
+// own. Every layer reads it, so it sits below all of them. All start zero or
+// empty, as before start-up. The undo record and CurrentPicture are written
+// only by the canvas (colouring/Canvas.h).
 struct ProgramState
 {
     QString ExeDir;                  // program folder, ends with "/"

@@ -4,6 +4,7 @@
 #include "colouring/Canvas.h"
 #include "common/BarwikiError.h"
 #include "common/Texts.h"
+#include "imaging/BitmapCopy.h"
 #include "imaging/Resampler.h"
 #include "library/PictureLibrary.h"
 
@@ -24,25 +25,6 @@ namespace {
 
 constexpr int TextLeft = 30;
 constexpr int DotsPerMeterAt96Dpi = 3780;
-
-// Copies src (made 24-bit) onto dst with its top-left pixel at `at`, pixel for
-// pixel; whatever falls outside dst is left out.
-void Blit(QImage &dst, QPoint at, const QImage &src)
-{
-    const QImage source =
-        src.format() == QImage::Format_RGB888 ? src : src.convertToFormat(QImage::Format_RGB888);
-    const QRect target = QRect(at, source.size()).intersected(dst.rect());
-    if (target.isEmpty())
-        return;
-    const int skipX = target.x() - at.x();
-    const int skipY = target.y() - at.y();
-    const std::size_t bytes = std::size_t(target.width()) * 3;
-    for (int row = 0; row < target.height(); ++row) {
-        const uchar *from = source.constScanLine(skipY + row) + std::ptrdiff_t(skipX) * 3;
-        uchar *to = dst.scanLine(target.y() + row) + std::ptrdiff_t(target.x()) * 3;
-        std::memcpy(to, from, bytes);
-    }
-}
 
 // The message of a failure inside a worker, never letting it escape the
 // thread. Loader messages name the file already; anything else is prefixed
@@ -81,7 +63,7 @@ void ClearThumbnailArea(QImage &field)
 
 void DrawClown(QImage &field, const QImage &clown)
 {
-    Blit(field, B::ClownPosition, clown);
+    CopyClipped(field, B::ClownPosition, clown);
 }
 
 std::vector<FieldLine> FieldTextLines(FieldText text)
@@ -145,8 +127,8 @@ void DrawThumbnail(QImage &field, QPoint corner, const QImage &card, const QImag
 {
     if (thumbnail.isNull())
         return;
-    Blit(field, corner, card);
-    Blit(field, corner + B::ThumbnailOffset, thumbnail);
+    CopyClipped(field, corner, card);
+    CopyClipped(field, corner + B::ThumbnailOffset, thumbnail);
 }
 
 QString PageDrawing::ErrorMessage() const

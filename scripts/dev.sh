@@ -31,7 +31,10 @@ case "$job" in
     bench)
         scripts/setup.sh scripts/packages.txt scripts/packages-bench.txt
         build bench
-        for b in build/bench/bench/bench_*; do [ -x "$b" ] && "$b"; done ;;
+        # Every benchmark program in turn (not the build's own folders).
+        for b in build/bench/bench/bench_*; do
+            if [ -f "$b" ] && [ -x "$b" ]; then "$b"; fi
+        done ;;
     *)
         echo "usage: scripts/dev.sh start|test|sanitize|bench" >&2
         exit 2 ;;

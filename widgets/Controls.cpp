@@ -3,6 +3,28 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+
+QPoint CentredOnScreen(QSize screen, QSize window)
+{
+    return {std::max(0, (screen.width() - window.width()) / 2),
+            std::max(0, (screen.height() - window.height()) / 2)};
+}
+
+void ClickTracker::press(const QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        LeftDown = true;
+}
+
+bool ClickTracker::release(const QMouseEvent *event, const QRect &area)
+{
+    if (event->button() != Qt::LeftButton || !LeftDown)
+        return false;
+    LeftDown = false;
+    return area.contains(event->position().toPoint());
+}
+
 Hotspot::Hotspot(QWidget *parent, const QRect &geometry, Qt::CursorShape cursor,
                  const QString &hint)
     : QWidget(parent)
@@ -18,8 +40,7 @@ Hotspot::Hotspot(QWidget *parent, const QRect &geometry, Qt::CursorShape cursor,
 
 void Hotspot::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton)
-        LeftDown = true;
+    Clicks.press(event);
     emit pressed(event);
 }
 
@@ -31,11 +52,8 @@ void Hotspot::mouseMoveEvent(QMouseEvent *event)
 void Hotspot::mouseReleaseEvent(QMouseEvent *event)
 {
     emit released(event);
-    if (event->button() == Qt::LeftButton && LeftDown) {
-        LeftDown = false;
-        if (rect().contains(event->position().toPoint()))
-            emit clicked();
-    }
+    if (Clicks.release(event, rect()))
+        emit clicked();
 }
 
 PictureBox::PictureBox(QWidget *parent, const QRect &geometry) : QWidget(parent)
@@ -69,8 +87,7 @@ void PictureBox::paintEvent(QPaintEvent *)
 
 void PictureBox::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton)
-        LeftDown = true;
+    Clicks.press(event);
     emit pressed(event->button(), event->modifiers(), event->position().toPoint(), false);
     emit pressedEvent(event);
 }
@@ -84,11 +101,8 @@ void PictureBox::mouseDoubleClickEvent(QMouseEvent *event)
 
 void PictureBox::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton && LeftDown) {
-        LeftDown = false;
-        if (rect().contains(event->position().toPoint()))
-            emit clicked();
-    }
+    if (Clicks.release(event, rect()))
+        emit clicked();
 }
 
 ColourPatch::ColourPatch(QWidget *parent, const QRect &geometry, QRgb colour)

@@ -8,6 +8,25 @@
 #include <QPixmap>
 #include <QWidget>
 
+class QMouseEvent;
+
+// The top-left corner that centres a window on a screen, never off its top
+// or left edge.
+QPoint CentredOnScreen(QSize screen, QSize window);
+
+// Tells a click (a left press and a left release inside the control) from
+// other presses and releases.
+class ClickTracker
+{
+public:
+    void press(const QMouseEvent *event);
+    // True when the release completes a click inside `area`.
+    bool release(const QMouseEvent *event, const QRect &area);
+
+private:
+    bool LeftDown = false;
+};
+
 // A transparent area with no text of its own: the artwork under it shows
 // through and it only reacts to the mouse. Shows its own hint, if it has one.
 class Hotspot : public QWidget
@@ -33,7 +52,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    bool LeftDown = false;
+    ClickTracker Clicks;
 };
 
 // Shows an image unscaled with its top-left pixel at the control's top-left
@@ -70,7 +89,7 @@ protected:
 private:
     QImage Image;
     const QImage *Source = nullptr;
-    bool LeftDown = false;
+    ClickTracker Clicks;
 };
 
 // An opaque patch filled with one colour (the colour indicators).

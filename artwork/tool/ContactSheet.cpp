@@ -7,6 +7,7 @@
 #include "artwork/ArtworkNames.h"
 #include "artwork/Layout.h"
 #include "colouring/KoloryWykaz.h"
+#include "imaging/ImageLoaders.h"
 
 #include <QDir>
 #include <QFont>
@@ -23,6 +24,18 @@ struct Shown {
     QString label;
     QImage image;
 };
+
+// A named image as the program loads it.
+QImage LoadNamed(const QString &name)
+{
+    QImage image;
+    LoadResourceImage(name, image);
+    return image;
+}
+QImage LoadNamed(const char *name)
+{
+    return LoadNamed(QString::fromLatin1(name));
+}
 
 QImage Load(const char *path)
 {
@@ -110,8 +123,8 @@ int main(int argc, char *argv[])
 
         // the window as it looks at start-up
         QPainter q(&img);
-        q.drawImage(PPodObraz.topLeft(), Load(":/named/STARTOWA"));
-        q.drawImage(PPodBarwiki.topLeft(), Load(":/named/PODSTAWA"));
+        q.drawImage(PPodObraz.topLeft(), LoadNamed(ArtworkNames::Startowa));
+        q.drawImage(PPodBarwiki.topLeft(), LoadNamed(PaletteImageName(1)));
         q.fillRect(LAktGora, ColourToQColor(0xFFCD99));
         q.fillRect(LAktDol1, ColourToQColor(0x0000FF));
         q.fillRect(LAktDol2, ColourToQColor(0x0000FF));
@@ -149,9 +162,9 @@ int main(int argc, char *argv[])
         debug.save(out.filePath(QStringLiteral("artwork_hotspots_miniatury.png")));
 
         QPainter q(&img);
-        const QImage card = Load(":/named/PODMINIATURE");
-        const QImage sheet = Load(":/named/IKONYFOLDER");
-        const QImage start = Load(":/named/STARTOWA").scaled(ThumbnailSize, Qt::IgnoreAspectRatio,
+        const QImage card = LoadNamed(ArtworkNames::PodMiniature);
+        const QImage sheet = Load(ArtworkNames::IkonyFolderPicture);
+        const QImage start = LoadNamed(ArtworkNames::Startowa).scaled(ThumbnailSize, Qt::IgnoreAspectRatio,
                                                              Qt::SmoothTransformation);
         for (int k = 1; k <= 7; ++k) {
             const QPoint c = PPodMiniatury.topLeft() + CellCorner(k);

@@ -4,7 +4,6 @@
 #include "app/UAbout.h"
 #include "app/UGlowny.h"
 #include "artwork/ArtworkNames.h"
-#include "artwork/Layout.h"
 #include "common/ProgramState.h"
 #include "tests/TestMouse.h"
 #include "widgets/Controls.h"
@@ -18,7 +17,6 @@
 #include <QTest>
 #include <QTimer>
 
-namespace A = Layout::About;
 
 class TestAbout : public QObject
 {
@@ -52,13 +50,13 @@ private slots:
         TFAbout &w = f.Window;
         QVERIFY(!w.isVisible());
         QVERIFY(w.windowFlags() & Qt::FramelessWindowHint);
-        QCOMPARE(w.minimumSize(), A::ClientSize);
-        QCOMPARE(w.maximumSize(), A::ClientSize);
+        QCOMPARE(w.minimumSize(), QSize(248, 247));
+        QCOMPARE(w.maximumSize(), QSize(248, 247));
 
-        QCOMPARE(w.Image1->geometry(), QRect(QPoint(0, 0), A::ClientSize));
-        QCOMPARE(w.Image1->image().size(), A::PictureSize);
-        QCOMPARE(w.LOpenHelp->geometry(), A::LOpenHelp);
-        QCOMPARE(w.LCloseAbout->geometry(), A::LCloseAbout);
+        QCOMPARE(w.Image1->geometry(), QRect(0, 0, 248, 247));
+        QCOMPARE(w.Image1->image().size(), QSize(250, 250));
+        QCOMPARE(w.LOpenHelp->geometry(), QRect(178, 178, 39, 15));
+        QCOMPARE(w.LCloseAbout->geometry(), QRect(14, 207, 25, 25));
         for (QWidget *h : {static_cast<QWidget *>(w.LOpenHelp), static_cast<QWidget *>(w.LCloseAbout)}) {
             QCOMPARE(h->cursor().shape(), Qt::PointingHandCursor);
             QVERIFY(h->toolTip().isEmpty());
@@ -71,8 +69,8 @@ private slots:
         const QImage shown = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
         const QImage picture = QImage(QString::fromLatin1(ArtworkNames::About))
                                    .convertToFormat(QImage::Format_RGB32);
-        QCOMPARE(shown.size(), A::ClientSize);
-        QCOMPARE(shown, picture.copy(QRect(QPoint(0, 0), A::ClientSize)));
+        QCOMPARE(shown.size(), QSize(248, 247));
+        QCOMPARE(shown, picture.copy(QRect(0, 0, 248, 247)));
     }
 
     void centredAtFirstShowing_data()

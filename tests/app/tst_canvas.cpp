@@ -75,6 +75,7 @@ private slots:
         broken.close();
         QImage small = TwoRegions(100, 80);
         QVERIFY(small.save(folder + "/maly.png"));
+        QVERIFY(small.save(folder + "/<b>kot<b>.png"));
     }
     void init() { Errors.clear(); }
 
@@ -87,6 +88,17 @@ private slots:
         QVERIFY(!s.State.UndoAvailable);
         QTest::mouseClick(s.Window.LKopiujObrazek, Qt::LeftButton);
         QCOMPARE(QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB888), before);
+        QVERIFY(Errors.isEmpty());
+    }
+
+    // A name that looks like markup is shown as plain text.
+    void captionIsPlainText()
+    {
+        Started s(Library.path() + '/');
+        s.State.FileList.append("<b>kot<b>.png");
+        s.Open(5);
+        QCOMPARE(s.Window.LNazwaPliku->text(), QString("<b>kot<b>"));
+        QCOMPARE(s.Window.LNazwaPliku->textFormat(), Qt::PlainText);
         QVERIFY(Errors.isEmpty());
     }
 
