@@ -4,6 +4,7 @@
 #include "artwork/Layout.h"
 #include "common/ProgramState.h"
 #include "common/Texts.h"
+#include "library/LibraryLocation.h"
 #include "widgets/Controls.h"
 #include "widgets/ErrorBox.h"
 
@@ -66,12 +67,14 @@ void TFAbout::setVisible(bool visible)
 
 QString TFAbout::HelpDocumentPath() const
 {
+    if (State && !State->HelpDir.isEmpty())
+        return State->HelpDir + QStringLiteral("index.htm");
     // Before the start-up sequence has set ExeDir, the executable's folder is
     // the same place; a bare relative path would look in the working folder.
     const QString exeDir = State && !State->ExeDir.isEmpty()
                                ? State->ExeDir
                                : QCoreApplication::applicationDirPath() + QLatin1Char('/');
-    return exeDir + QStringLiteral("pomoc/index.htm");
+    return DataFolder(exeDir) + QStringLiteral("pomoc/index.htm");
 }
 
 void TFAbout::LOpenHelpClick()

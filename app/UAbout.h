@@ -22,7 +22,9 @@ public:
     // Without a state the program folder is the executable's own folder.
     explicit TFAbout(QWidget *parent = nullptr);
 
-    // ExeDir + "pomoc/index.htm" (the executable's folder while ExeDir is unset).
+    // HelpDir + "index.htm"; before the start-up sequence has set HelpDir,
+    // pomoc/index.htm in the data folder of ExeDir (or of the executable's
+    // folder while ExeDir is unset).
     QString HelpDocumentPath() const;
 
     // Handlers.

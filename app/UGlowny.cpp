@@ -7,6 +7,7 @@
 #include "colouring/Palette.h"
 #include "common/Texts.h"
 #include "imaging/ImageLoaders.h"
+#include "library/LibraryLocation.h"
 #include "library/PictureLibrary.h"
 #include "settings/UIni.h"
 #include "widgets/Controls.h"
@@ -166,6 +167,7 @@ void TFGlowny::ShowAtStart()
 void TFGlowny::FormShow()
 {
     State.ExeDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    UseLibraryLocation(State, LocateLibrary(State.ExeDir, UserLibraryFolder()));
     LoadSettings(State);
     if (State.FullScreen != 0)
         FullScreenMode();

@@ -4,6 +4,7 @@
 #include "artwork/Layout.h"
 #include "common/Texts.h"
 #include "imaging/ImageLoaders.h"
+#include "library/LibraryLocation.h"
 #include "library/PictureLibrary.h"
 #include "widgets/Controls.h"
 #include "widgets/ErrorBox.h"
@@ -356,11 +357,11 @@ void TFMiniatury::ImMiniaturyClick()
 
 void TFMiniatury::ImWyborMiniaturyMouseDown(QPoint point)
 {
-    const int icon = IconAt(point);
     // A failed write leaves the old Ico.dat, the buttons and the open chooser
     // as they were.
-    WriteFolderIcon(State, icon, State.ChooserFolder);
-    State.FolderIcons[std::size_t(State.ChooserFolder)] = icon;
+    const QString notice = ChooseFolderIcon(State, IconAt(point), State.ChooserFolder);
     DrawFolderIcons();
     HideIconChooser();
+    if (!notice.isEmpty())
+        ShowErrorBox(this, notice);
 }

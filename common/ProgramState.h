@@ -16,6 +16,15 @@
 struct ProgramState
 {
     QString ExeDir;                  // program folder, ends with "/"
+    // Where the picture library and the help page are, both ending with "/"
+    // (set at start-up, library/LibraryLocation.h). Left empty, they are
+    // ExeDir + "Obrazki/" and ExeDir + "pomoc/".
+    QString LibraryDir;
+    QString HelpDir;
+    // Why the library cannot keep icon choices, in Polish; empty when it can.
+    // Told once, at the first choice; choices then last until the program ends.
+    QString LibraryReadOnly;
+    bool LibraryReadOnlyTold = false;
     std::int32_t FullScreen = 0;     // 0 windowed, any other value full screen
     QString SettingsPath;
 

@@ -89,7 +89,7 @@ QString AsciiUpper(QString text)
 
 QString LibraryRoot(const ProgramState &state)
 {
-    return state.ExeDir + QStringLiteral("Obrazki/");
+    return state.LibraryDir.isEmpty() ? state.ExeDir + QStringLiteral("Obrazki/") : state.LibraryDir;
 }
 
 QString PictureFilePath(const ProgramState &state, int n)

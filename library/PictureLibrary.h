@@ -15,7 +15,7 @@ inline constexpr int IconCount = 24;  // icons on the built-in sheet
 // Ico.dat holds one short line; reading stops after this many bytes.
 inline constexpr qint64 MaxIconFileBytes = 4096;
 
-// ExeDir + "Obrazki/".
+// LibraryDir, or ExeDir + "Obrazki/" while that is unset.
 QString LibraryRoot(const ProgramState &state);
 
 // Path of picture n (1-based) of FileList in folder CurrentFolder.

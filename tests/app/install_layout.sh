@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs a finished build into a temporary prefix and checks the layout a
-# Linux user expects: the program with Obrazki/ and pomoc/ beside it in
-# lib/barwiki, a relative launcher link in bin/, a valid desktop entry and the
-# icons. Then stages an install for the prefix /usr under DESTDIR, as a
-# package build does, and checks that the launcher still resolves there.
+# Linux user expects: the program in bin/, its sample pictures and help in
+# share/barwiki/, a valid desktop entry, AppStream metadata, manual pages and
+# the icons, and nothing else. Then stages an install for the prefix /usr
+# under DESTDIR, as a package build does, and checks the same there.
 #   install_layout.sh <cmake> <build folder>
 set -euo pipefail
 cmake="$1"
@@ -23,43 +23,58 @@ png_size() {
 
 check_layout() { # <root of the installed tree> <prefix as installed>
     local root="$1" prefix="$2"
-    local lib="$root$prefix/lib/barwiki" bin="$root$prefix/bin" share="$root$prefix/share"
+    local bin="$root$prefix/bin" share="$root$prefix/share"
+    local data="$share/barwiki"
 
-    # The program's folder holds the program and its two folders, nothing else.
-    [ -f "$lib/barwiki" ] && [ -x "$lib/barwiki" ] || fail "no program at $lib/barwiki"
+    # Every installed file is one of these; nothing lands in lib/ or elsewhere.
+    local stray
+    stray="$(cd "$root$prefix" && find . ! -type d | sed 's|^\./||' | grep -Ev \
+        '^(bin/barwiki|share/barwiki/(Obrazki/[^/]+/[^/]+|pomoc/index\.htm|pomoc/obrazki/[^/]+\.png)|share/applications/barwiki\.desktop|share/metainfo/pl\.novapp\.barwiki\.metainfo\.xml|share/icons/hicolor/[^/]+/apps/barwiki\.(png|svg)|share/man/(pl/)?man1/barwiki\.1)$' || true)"
+    [ -z "$stray" ] || fail "unexpected files under $root$prefix: $stray"
+
+    # The program itself, not a link: its data is found from its own folder.
+    [ -f "$bin/barwiki" ] && [ ! -L "$bin/barwiki" ] && [ -x "$bin/barwiki" ] \
+        || fail "no program at $bin/barwiki"
     local entries
-    entries="$(cd "$lib" && ls -A | sort | tr '\n' ' ')"
-    [ "$entries" = "Obrazki barwiki pomoc " ] || fail "$lib holds: $entries"
+    entries="$(cd "$data" && ls -A | sort | tr '\n' ' ')"
+    [ "$entries" = "Obrazki pomoc " ] || fail "$data holds: $entries"
 
     # At least one picture folder with pictures in it.
-    find "$lib/Obrazki" -mindepth 2 -maxdepth 2 -type f \
+    find "$data/Obrazki" -mindepth 2 -maxdepth 2 -type f \
          \( -iname '*.png' -o -iname '*.gif' -o -iname '*.bmp' \) | grep -q . \
-        || fail "no pictures in $lib/Obrazki/<folder>/"
+        || fail "no pictures in $data/Obrazki/<folder>/"
 
-    # The help document and every picture it shows, and nothing else.
-    local stray
-    stray="$(cd "$lib/pomoc" && find . -type f ! -path ./index.htm ! -path './obrazki/*.png')"
-    [ -z "$stray" ] || fail "$lib/pomoc holds other files: $stray"
-    local help="$lib/pomoc/index.htm"
+    # The help document and every picture it shows.
+    local help="$data/pomoc/index.htm"
     if [ -f "$help" ]; then
         grep -q '<meta charset="utf-8">' "$help" || fail "index.htm does not declare UTF-8"
         local src
         for src in $(grep -o 'src="[^"]*"' "$help" | sed 's/^src="//; s/"$//'); do
-            [ -f "$lib/pomoc/$src" ] || fail "index.htm shows $src, which is not installed"
+            [ -f "$data/pomoc/$src" ] || fail "index.htm shows $src, which is not installed"
         done
     else
         fail "no help document at $help"
     fi
 
-    # The launcher: a relative link that resolves to the program.
-    if [ -L "$bin/barwiki" ]; then
-        case "$(readlink "$bin/barwiki")" in
-            /*) fail "the launcher link is absolute: $(readlink "$bin/barwiki")" ;;
-        esac
-        [ "$(readlink -f "$bin/barwiki")" = "$(readlink -f "$lib/barwiki")" ] \
-            || fail "the launcher resolves to $(readlink -f "$bin/barwiki")"
+    # The manual pages format without complaints.
+    local page
+    for page in "$share/man/man1/barwiki.1" "$share/man/pl/man1/barwiki.1"; do
+        if [ -f "$page" ]; then
+            local warnings
+            warnings="$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null)"
+            [ -z "$warnings" ] || fail "$page: $warnings"
+        else
+            fail "no manual page at $page"
+        fi
+    done
+
+    # The AppStream metadata validates, without the network.
+    local metainfo="$share/metainfo/pl.novapp.barwiki.metainfo.xml"
+    if [ -f "$metainfo" ]; then
+        appstreamcli validate --no-net --pedantic "$metainfo" >"$work/appstream.txt" 2>&1 \
+            || fail "appstreamcli validate: $(cat "$work/appstream.txt")"
     else
-        fail "no launcher link at $bin/barwiki"
+        fail "no AppStream metadata at $metainfo"
     fi
 
     # The desktop entry validates (hints are allowed) and starts the program by name.
@@ -89,8 +104,10 @@ check_layout() { # <root of the installed tree> <prefix as installed>
     done
 }
 
-command -v desktop-file-validate >/dev/null \
-    || { echo "FAIL: desktop-file-validate is missing (desktop-file-utils, scripts/packages-test.txt)" >&2; exit 1; }
+for tool in desktop-file-validate appstreamcli man; do
+    command -v "$tool" >/dev/null \
+        || { echo "FAIL: $tool is missing (scripts/packages-test.txt)" >&2; exit 1; }
+done
 
 # A user's install into a prefix of their own.
 "$cmake" --install "$build" --prefix "$work/prefix" >/dev/null

@@ -914,6 +914,34 @@ private slots:
         QVERIFY(b.Window.PWyborMiniatury->isVisible());
     }
 
+    // In the installed samples, read only, a choice changes the button until
+    // the program ends and writes nothing; why is told at the first choice only.
+    void chooserInReadOnlySamples()
+    {
+        Library library;
+        for (int f = 1; f <= 3; ++f)
+            library.Folder(QStringLiteral("F%1").arg(f));
+        library.File(QStringLiteral("F2/Ico.dat"), "7\r\n");
+        Browser b(library);
+        const QString reason = QStringLiteral("Nie można utworzyć biblioteki obrazków w folderze „/x” (y)");
+        b.State.LibraryReadOnly = reason;
+        const QImage button = b.Window.ImBut[1]->image();
+
+        PressFolder(b, 2, Qt::AltModifier);
+        QTest::mouseClick(b.Window.ImWyborMiniatury, Qt::LeftButton, {}, QPoint(300, 100));
+        QCOMPARE(TakeErrors(), QStringList{reason});
+        QCOMPARE(b.State.FolderIcons[2], 23);
+        QVERIFY(!SameImage(b.Window.ImBut[1]->image(), button));
+        QVERIFY(b.Window.PWyborMiniatury->isHidden());
+
+        PressFolder(b, 3, Qt::AltModifier);
+        QTest::mouseClick(b.Window.ImWyborMiniatury, Qt::LeftButton, {}, QPoint(10, 10));
+        QCOMPARE(TakeErrors(), QStringList{});
+        QCOMPARE(b.State.FolderIcons[3], 1);
+        QCOMPARE(library.Read(QStringLiteral("F2/Ico.dat")), QByteArray("7\r\n"));
+        QVERIFY(!QFile::exists(library.Root() + QStringLiteral("F3/Ico.dat")));
+    }
+
     // Pictures that cannot be loaded leave their own cells white and hidden;
     // the rest of the page, the arrows and one error box follow.
     void brokenPictures_data()
