@@ -5,6 +5,8 @@
 #   test      build and run every test
 #   sanitize  build and run every test with AddressSanitizer and UBSan
 #   bench     build and run the benchmarks
+#   package   build the Debian package, check it with lintian and print its
+#             path on the last line (everything under build/package)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -21,11 +23,11 @@ case "$job" in
         build default
         exec build/default/barwiki ;;
     test)
-        scripts/setup.sh scripts/packages.txt scripts/packages-test.txt
+        scripts/setup.sh scripts/packages.txt scripts/packages-test.txt scripts/packages-package.txt
         build default
         ctest --preset default ;;
     sanitize)
-        scripts/setup.sh scripts/packages.txt scripts/packages-test.txt
+        scripts/setup.sh scripts/packages.txt scripts/packages-test.txt scripts/packages-package.txt
         build sanitize
         ctest --preset sanitize ;;
     bench)
@@ -35,7 +37,12 @@ case "$job" in
         for b in build/bench/bench/bench_*; do
             if [ -f "$b" ] && [ -x "$b" ]; then "$b"; fi
         done ;;
+    package)
+        scripts/setup.sh scripts/packages.txt scripts/packages-package.txt
+        deb="$(scripts/package-deb.sh)"
+        lintian --fail-on error --info "$deb" >&2
+        echo "$deb" ;;
     *)
-        echo "usage: scripts/dev.sh start|test|sanitize|bench" >&2
+        echo "usage: scripts/dev.sh start|test|sanitize|bench|package" >&2
         exit 2 ;;
 esac
