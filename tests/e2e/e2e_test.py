@@ -69,6 +69,7 @@ class Session:
         self.env.pop("QT_QPA_PLATFORM", None)
         self.xvfb = None
         self.program = None
+        self.exe = os.path.join(workdir, "barwiki")
 
     def start_display(self):
         read_fd, write_fd = os.pipe()
@@ -89,7 +90,7 @@ class Session:
                               timeout=30, **kw).stdout
 
     def start_program(self):
-        self.program = subprocess.Popen([os.path.join(self.workdir, "barwiki")], env=self.env,
+        self.program = subprocess.Popen([self.exe], env=self.env,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         window = None
         for _ in range(100):

@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Builds the Debian package the way `scripts/dev.sh package` does (reusing its
+# build folder, so a second run rebuilds only what changed) and checks it:
+# its files are exactly what the install rules put under /usr plus Debian's
+# own documents; its runtime dependencies were computed; every build
+# dependency of the project is declared; lintian finds no error or warning;
+# its desktop entry and AppStream metadata validate. Then the installed
+# end-to-end test runs on the package's files, unpacked into a temporary folder.
+#   package_deb.sh <source tree> <package folder> <cmake> <configured build folder>
+set -euo pipefail
+source="$1"
+packages="$2"
+cmake="$3"
+build="$4"
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+deb="$("$source/scripts/package-deb.sh" "$packages" | tail -n 1)"
+echo "package: $deb"
+[ -f "$deb" ] || { echo "FAIL: no package at $deb" >&2; exit 1; }
+
+# ---------------------------------------------------------------- files
+# What the install rules stage for /usr, and what the package holds, as
+# sorted lists of files and links (folders aside).
+DESTDIR="$work/stage" "$cmake" --install "$build" --prefix /usr >/dev/null
+(cd "$work/stage" && find . ! -type d | sed 's|^\./||') | sort >"$work/installed"
+dpkg-deb -x "$deb" "$work/deb"
+(cd "$work/deb" && find . ! -type d | sed 's|^\./||') | sort >"$work/packaged"
+
+# Debian adds its documents, compresses the manual pages and ships the
+# lintian overrides; nothing else may differ.
+sed -E 's|^(usr/share/man/.*\.1)$|\1.gz|' "$work/installed" \
+    | cat - <(printf '%s\n' usr/share/doc/barwiki/changelog.gz usr/share/doc/barwiki/copyright \
+                             usr/share/lintian/overrides/barwiki) \
+    | sort >"$work/expected"
+if ! diff -u "$work/expected" "$work/packaged" >"$work/files.diff"; then
+    fail "the package's files differ from the installed ones (- expected, + packaged):"
+    cat "$work/files.diff" >&2
+fi
+grep -q '^usr/bin/barwiki$' "$work/packaged" || fail "no usr/bin/barwiki in the package"
+grep -q '^usr/share/barwiki/Obrazki/[^/]*/[^/]*\.\(png\|gif\|bmp\)$' "$work/packaged" \
+    || fail "no sample pictures in the package"
+grep -q '^usr/share/barwiki/pomoc/index.htm$' "$work/packaged" || fail "no help page in the package"
+
+# Files belong to root and are not writable by others.
+if dpkg-deb -c "$deb" | awk '$2 != "root/root" || (substr($1, 1, 1) != "l" && substr($1, 9, 1) == "w")' | grep .; then
+    fail "files with other owners or writable by everyone"
+fi
+
+# ------------------------------------------------------------- control
+depends="$(dpkg-deb -f "$deb" Depends)"
+echo "Depends: $depends"
+case "$depends" in *'${'*) fail "unsubstituted variable in Depends: $depends" ;; esac
+for lib in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libbotan-2-19 libpng16-16; do
+    grep -qE "(^|, )$lib( |,|$)" <<<"$depends" || fail "Depends lacks $lib (from dpkg-shlibdeps)"
+done
+[ "$(dpkg-deb -f "$deb" Architecture)" = "$(dpkg-architecture -qDEB_HOST_ARCH)" ] \
+    || fail "Architecture is $(dpkg-deb -f "$deb" Architecture)"
+
+# Every package the project builds with (scripts/packages.txt) is a build
+# dependency, so that a clean build machine gets it; g++ comes with
+# build-essential, which every Debian build has.
+build_depends="$(sed -n '/^Build-Depends:/,/^[A-Z]/p' "$source/debian/control")"
+while read -r pkg _; do
+    case "$pkg" in ''|'#'*|g++) continue ;; esac
+    grep -qE "(^|[ ,:])$pkg( |,|$)" <<<"$build_depends" \
+        || fail "debian/control does not list $pkg (scripts/packages.txt) in Build-Depends"
+done <"$source/scripts/packages.txt"
+
+# ----------------------------------------------------- lintian, validators
+echo "lintian:"
+lintian_status=0
+lintian --fail-on error,warning --info --display-info --show-overrides "$deb" >"$work/lintian.txt" 2>&1 \
+    || lintian_status=$?
+grep -v '^running with root privileges' "$work/lintian.txt" || true
+[ "$lintian_status" -eq 0 ] || fail "lintian reports errors or warnings (exit status $lintian_status)"
+report="$(desktop-file-validate "$work/deb/usr/share/applications/barwiki.desktop" 2>&1)" \
+    || fail "desktop-file-validate: $report"
+if grep -E ': (error|warning):' <<<"$report"; then fail "the desktop entry has problems"; fi
+appstreamcli validate --no-net --pedantic "$work/deb/usr/share/metainfo/pl.novapp.barwiki.metainfo.xml" \
+    >"$work/appstream.txt" 2>&1 || fail "appstreamcli validate: $(cat "$work/appstream.txt")"
+
+# --------------------------------------------- the package's program runs
+/usr/bin/python3 "$source/tests/e2e/installed_test.py" deb "$deb" || fail "the installed end-to-end test"
+
+[ "$failures" -eq 0 ] || { echo "$failures problem(s) with the package" >&2; exit 1; }
+echo "package as expected"
