@@ -63,6 +63,19 @@ inline const QString CannotShowThumbnails = QStringLiteral("Nie można pokazać 
 inline const QString NoSuchFolder = QStringLiteral("Nie ma folderu obrazków o numerze %1");
 inline const QString CannotWriteFolderIcon = QStringLiteral("Nie można zapisać ikony folderu „%1”: %2");
 
+// The user's own picture library, when it cannot be made: said once, at the
+// first icon choice. %1 is the library's folder, %2 the cause; the sentence
+// ChoicesNotKept follows.
+inline const QString CannotCreateLibrary =
+    QStringLiteral("Nie można utworzyć biblioteki obrazków w folderze „%1” (%2). ");
+inline const QString CannotCreateLibraryNoPictures = QStringLiteral(
+    "Nie można utworzyć biblioteki obrazków (system nie podaje folderu obrazów użytkownika). ");
+inline const QString ChoicesNotKept = QStringLiteral(
+    "Barwiki pokazują przykładowe obrazki dołączone do programu, ale nie zapamiętają wybranych "
+    "ikon folderów");
+inline const QString CauseFileInTheWay = QStringLiteral("w tym miejscu jest już plik o tej nazwie");
+inline const QString CauseFileInPath = QStringLiteral("w ścieżce jest plik zamiast folderu");
+
 // The settings file. %1 is its path, %2 the cause.
 inline const QString CannotReadSettings = QStringLiteral("Nie można odczytać pliku ustawień „%1”");
 inline const QString CannotWriteSettings = QStringLiteral("Nie można zapisać pliku ustawień „%1”: %2");

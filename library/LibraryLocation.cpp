@@ -1,6 +1,8 @@
 #include "library/LibraryLocation.h"
 
+#include "common/AtomicFile.h"
 #include "common/BarwikiError.h"
+#include "common/Texts.h"
 #include "library/PictureLibrary.h"
 
 #include <QDir>
@@ -41,21 +43,14 @@ QByteArray Native(const QString &path)
     return QFile::encodeName(path);
 }
 
-// What a parent reads for a system error while the library is made.
+// What a parent reads for a system error while the library is made: the
+// causes of file writing, and two of its own for a file in the way.
 QString CauseOf(int error)
 {
     switch (error) {
-    case ENOSPC:
-    case EDQUOT: return QStringLiteral("brak miejsca na dysku");
-    case EACCES:
-    case EPERM: return QStringLiteral("brak uprawnień");
-    case EROFS: return QStringLiteral("dysk jest tylko do odczytu");
-    case ENOTDIR: return QStringLiteral("w ścieżce jest plik zamiast folderu");
-    case EEXIST: return QStringLiteral("w tym miejscu jest już plik o tej nazwie");
-    case ENAMETOOLONG: return QStringLiteral("zbyt długa ścieżka");
-    case ENOENT: return QStringLiteral("brak folderu albo pliku");
-    case EIO: return QStringLiteral("błąd odczytu lub zapisu na dysku");
-    default: return QStringLiteral("błąd systemu plików");
+    case EEXIST: return Texts::CauseFileInTheWay;
+    case ENOTDIR: return Texts::CauseFileInPath;
+    default: return FileErrorCause(error);
     }
 }
 
@@ -218,13 +213,10 @@ int CopySamples(const QString &samplesDir, const QString &work)
 
 QString ReadOnlyText(const QString &userDir, const QString &cause)
 {
-    const QString where = userDir.isEmpty()
-                              ? QString()
-                              : QStringLiteral(" w folderze „%1”").arg(QDir::cleanPath(userDir));
-    return QStringLiteral("Nie można utworzyć biblioteki obrazków%1 (%2). Barwiki pokazują "
-                          "przykładowe obrazki dołączone do programu, ale nie zapamiętają "
-                          "wybranych ikon folderów")
-        .arg(where, cause);
+    const QString why = userDir.isEmpty()
+                            ? Texts::CannotCreateLibraryNoPictures
+                            : Texts::CannotCreateLibrary.arg(QDir::cleanPath(userDir), cause);
+    return why + Texts::ChoicesNotKept;
 }
 
 } // namespace
@@ -267,16 +259,23 @@ LibraryLocation LocateLibrary(const QString &exeDir, const QString &userDir)
         return location;
     }
 
-    // Installed: the user's own library, made at the first start only.
+    // Installed: the user's own library, made at the first start only. One
+    // made before is the user's, whatever it holds now.
+    bool usable = false;
     QString cause;
-    const QFileInfo existing(QDir::cleanPath(location.UserDir));
-    if (location.UserDir.isEmpty())
-        cause = QStringLiteral("system nie podaje folderu obrazów użytkownika");
-    else if (!existing.isDir()) // one made before is the user's, whatever it holds now
-        cause = existing.exists() || existing.isSymLink()
-                    ? CauseOf(EEXIST) // a file or a broken link in the way
-                    : CreateUserLibrary(samples, location.UserDir);
-    if (cause.isEmpty()) {
+    if (!location.UserDir.isEmpty()) { // else no Pictures folder to make it in
+        const QFileInfo existing(QDir::cleanPath(location.UserDir));
+        if (existing.isDir()) {
+            usable = true;
+        } else if (existing.exists() || existing.isSymLink()) {
+            cause = CauseOf(EEXIST); // a file or a broken link in the way
+        } else {
+            cause = CreateUserLibrary(samples, location.UserDir);
+            usable = cause.isEmpty();
+        }
+    }
+
+    if (usable) {
         location.Where = LibraryLocation::Kind::UserLibrary;
         location.LibraryDir = location.UserDir;
     } else {
@@ -290,7 +289,7 @@ LibraryLocation LocateLibrary(const QString &exeDir, const QString &userDir)
 QString CreateUserLibrary(const QString &samplesDir, const QString &userDir)
 {
     if (userDir.isEmpty())
-        return QStringLiteral("system nie podaje folderu obrazów użytkownika");
+        return CauseOf(ENOENT);
     const QString target = QDir::cleanPath(QDir(userDir).absolutePath());
     const QString parent = QFileInfo(target).path();
     if (const int error = MakePath(parent))
@@ -321,7 +320,7 @@ QString ChooseFolderIcon(ProgramState &state, int n, int f)
         return QString();
     }
     if (f < 1 || f > MaxFolders || state.FolderList.value(f - 1).isEmpty())
-        throw BarwikiError(QStringLiteral("Nie ma folderu obrazków o numerze %1").arg(f));
+        throw BarwikiError(Texts::NoSuchFolder.arg(f));
     state.FolderIcons[std::size_t(f)] = n;
     if (state.LibraryReadOnlyTold)
         return QString();

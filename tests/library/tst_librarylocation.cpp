@@ -3,6 +3,7 @@
 // and what an icon choice does in each.
 
 #include "common/BarwikiError.h"
+#include "common/Texts.h"
 #include "library/LibraryLocation.h"
 #include "library/PictureLibrary.h"
 
@@ -139,11 +140,15 @@ void TestLibraryLocation::locate_data()
     QTest::addColumn<Kind>("kind");
     QTest::addColumn<QString>("library");
     QTest::addColumn<QString>("help");
-    QTest::addColumn<QString>("reason");          // a part of ReadOnlyReason; "" for none
+    QTest::addColumn<QString>("reason");          // ReadOnlyReason, {root} for the test's root
     QTest::addColumn<QStringList>("userAfter");   // Snapshot of the user's folder
 
     const QString user = QStringLiteral("home/Obrazy/Barwiki/");
     const QString samplesHelp = Share + QStringLiteral("pomoc/");
+    const auto cannot = [](const QString &folder, const QString &cause) {
+        return Texts::CannotCreateLibrary.arg(QStringLiteral("{root}") + folder, cause)
+               + Texts::ChoicesNotKept;
+    };
 
     QTest::newRow("build tree: Obrazki beside the program")
         << QStringList{"prog/Obrazki/Zwierzęta/kot.png", "prog/pomoc/index.htm"}
@@ -174,18 +179,17 @@ void TestLibraryLocation::locate_data()
     QTest::newRow("cannot create: a file named like the library")
         << (SampleTree + QStringList{Bin, "home/Obrazy/Barwiki=moje notatki"}) << Bin << user
         << Kind::InstalledSamples << Samples << samplesHelp
-        << "w folderze „%1home/Obrazy/Barwiki” (w tym miejscu jest już plik o tej nazwie)"
-        << NotAFolder;
+        << cannot("home/Obrazy/Barwiki", Texts::CauseFileInTheWay) << NotAFolder;
     QTest::newRow("cannot create: a file where the Pictures folder would be")
         << (SampleTree + QStringList{Bin, "home=plik"}) << Bin << user << Kind::InstalledSamples
-        << Samples << samplesHelp << "(w ścieżce jest plik zamiast folderu)" << Absent;
+        << Samples << samplesHelp << cannot("home/Obrazy/Barwiki", Texts::CauseFileInPath) << Absent;
     QTest::newRow("cannot create: no Pictures folder known")
         << (SampleTree + QStringList{Bin}) << Bin << "" << Kind::InstalledSamples << Samples
-        << samplesHelp << "(system nie podaje folderu obrazów użytkownika)" << Absent;
+        << samplesHelp << Texts::CannotCreateLibraryNoPictures + Texts::ChoicesNotKept << Absent;
     QTest::newRow("cannot create: the copy fails half-way and leaves nothing")
         << (SampleTree + QStringList{Bin, Samples + QString(200, 'Z') + "/kot.png"}) << Bin
         << "{deep}Barwiki/" << Kind::InstalledSamples << Samples << samplesHelp
-        << "(zbyt długa ścieżka)" << Absent;
+        << cannot("{deep}Barwiki", Texts::CauseNameTooLong) << Absent;
 }
 
 void TestLibraryLocation::locate()
@@ -202,7 +206,9 @@ void TestLibraryLocation::locate()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString root = dir.path() + QLatin1Char('/');
-    userDir.replace(QStringLiteral("{deep}"), DeepFolder(root));
+    const QString deep = DeepFolder(root);
+    userDir.replace(QStringLiteral("{deep}"), deep);
+    reason.replace(QStringLiteral("{deep}"), deep).replace(QStringLiteral("{root}"), root);
     MakeTree(root, tree);
     if (QTest::currentTestFailed())
         return;
@@ -223,13 +229,7 @@ void TestLibraryLocation::locate()
     QCOMPARE(found.LibraryDir, root + library);
     QCOMPARE(found.HelpDir, root + help);
     QCOMPARE(found.UserDir, userDir.isEmpty() ? QString() : root + userDir);
-    if (reason.isEmpty()) {
-        QCOMPARE(found.ReadOnlyReason, QString());
-    } else {
-        QVERIFY2(found.ReadOnlyReason.contains(QString(reason).replace(QStringLiteral("%1"), root)),
-                 qPrintable(found.ReadOnlyReason));
-        QVERIFY(found.ReadOnlyReason.endsWith(QStringLiteral("nie zapamiętają wybranych ikon folderów")));
-    }
+    QCOMPARE(found.ReadOnlyReason, reason);
     QCOMPARE(userDir.isEmpty() ? Absent : UserFolderAfter(QDir::cleanPath(root + userDir)), userAfter);
 
     QCOMPARE(outsideLibrary(Snapshot(root)), before);
