@@ -115,10 +115,7 @@ void DrawFieldText(QImage &field, FieldText text)
 
 void MakeThumbnail(const QString &path, QImage &thumbnail, PictureBuffers &buffers)
 {
-    if (!LoadPictureFile(path, buffers)) {
-        thumbnail = QImage();
-        return;
-    }
+    LoadPictureFile(path, buffers);
     ResampleTo(ThumbnailWidth, ThumbnailHeight, ThumbnailFilter, ThumbnailSupport,
                buffers.Picture, thumbnail);
 }

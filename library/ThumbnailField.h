@@ -60,9 +60,9 @@ QFont FieldFont();
 void DrawFieldText(QImage &field, FieldText text);
 
 // Loads the picture file and stretches it into a 146 x 97 thumbnail. Throws
-// BarwikiError when the picture cannot be loaded; buffers are the caller's
-// work memory, kept between pictures. A file of another kind than BMP, GIF or
-// PNG gives a null thumbnail.
+// BarwikiError when the picture cannot be loaded (a file of another kind than
+// BMP, GIF or PNG included); buffers are the caller's work memory, kept
+// between pictures.
 void MakeThumbnail(const QString &path, QImage &thumbnail, PictureBuffers &buffers);
 
 // Draws the thumbnail card (156 x 106) with its top-left corner at the cell

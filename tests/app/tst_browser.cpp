@@ -508,7 +508,7 @@ private slots:
                 freshFailed = true;
             }
             try {
-                QVERIFY(LoadPictureFile(path, buffers));
+                LoadPictureFile(path, buffers);
             } catch (const BarwikiError &) {
                 reusedFailed = true;
             }

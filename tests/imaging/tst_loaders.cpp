@@ -2,10 +2,12 @@
 #include "imaging/ImageLoaders.h"
 
 #include <QColor>
+#include <QColorSpace>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
@@ -34,7 +36,6 @@ enum class Expect { Loads, Refused, Either };
 // exception fails the test on the spot.
 struct Outcome
 {
-    bool handled = false;   // LoadPictureFile knew the extension
     std::optional<QImage> picture;
     QString error;
 };
@@ -43,11 +44,9 @@ Outcome LoadThroughExtension(const QString &path, QImage &bitmap)
 {
     Outcome outcome;
     try {
-        outcome.handled = LoadPictureFile(path, bitmap);
-        if (outcome.handled)
-            outcome.picture = bitmap;
+        LoadPictureFile(path, bitmap);
+        outcome.picture = bitmap;
     } catch (const BarwikiError &e) {
-        outcome.handled = true;
         outcome.error = e.message();
     } catch (const std::exception &e) {
         QTest::qFail(qPrintable(QStringLiteral("not a BarwikiError: ") + QString::fromUtf8(e.what())),
@@ -192,6 +191,47 @@ QByteArray PixelBytes(const QImage &picture)
     return bytes;
 }
 
+// Every file of the conformance suites and the fixtures, in name order.
+QStringList AllTestPictures()
+{
+    QStringList files;
+    for (const QString &folder : {Conformance, Fixtures}) {
+        QDirIterator it(folder, {"*.png", "*.bmp", "*.gif"}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next();
+    }
+    files.sort();
+    return files;
+}
+
+// What a load gave, comparable: the picture's size, bytes and colour space,
+// or the error message.
+struct LoadResult
+{
+    QSize size;
+    QByteArray bytes;
+    QColorSpace colourSpace;
+    QString error;
+
+    bool operator==(const LoadResult &) const = default;
+};
+
+template <typename Load>
+LoadResult ResultOf(Load load)
+{
+    LoadResult result;
+    try {
+        const QImage &picture = load();
+        result.size = picture.size();
+        result.bytes = PixelBytes(picture);
+        result.colourSpace = picture.colorSpace();
+    } catch (const BarwikiError &e) {
+        result.error = e.message();
+    }
+    return result;
+}
+
 } // namespace
 
 class TestLoaders : public QObject
@@ -225,6 +265,8 @@ private slots:
     void resourceOfAnotherFormat();
     void secondLoadReplacesFirst_data();
     void secondLoadReplacesFirst();
+    void reusedBitmapsGiveLoneBytes_data();
+    void reusedBitmapsGiveLoneBytes();
 
 private:
     QTemporaryDir Temp;
@@ -310,8 +352,6 @@ void TestLoaders::conformance()
 
     QImage bitmap;
     const Outcome outcome = LoadThroughExtension(path, bitmap);
-    QVERIFY(outcome.handled);
-
     if (outcome.picture) {
         QVERIFY2(Expect(expect) != Expect::Refused, "a damaged file was loaded");
         QCOMPARE(outcome.picture->format(), QImage::Format_RGB888);
@@ -348,7 +388,7 @@ void TestLoaders::onePixel()
 
     QImage bitmap(5, 5, QImage::Format_RGB888);
     bitmap.fill(Qt::black);
-    QVERIFY(LoadPictureFile(path, bitmap));
+    LoadPictureFile(path, bitmap);
     QCOMPARE(bitmap.size(), QSize(1, 1));
     QCOMPARE(bitmap.format(), QImage::Format_RGB888);
     if (checkColour)
@@ -378,6 +418,12 @@ void TestLoaders::knownPixels_data()
     // Colour (10,20,30) is transparent; (10,20,31) is not.
     QTest::newRow("png tRNS colour") << Fixtures + "trns-rgb.png" << QSize(3, 1)
                                      << QList<QRgb>{white, qRgb(10, 20, 31), red};
+    // 16-bit samples: the transparent colour is matched at 16 bits (the
+    // second pixel comes out as the same 8-bit colour, yet stays), and the
+    // samples are rounded to 8 bits (0x8000 is 128).
+    QTest::newRow("png 16-bit tRNS colour")
+        << Fixtures + "trns-rgb16.png" << QSize(4, 1)
+        << QList<QRgb>{white, qRgb(10, 20, 30), red, qRgb(128, 128, 128)};
     // Palette entries with alpha 0, 128 and opaque.
     QTest::newRow("png tRNS palette") << Fixtures + "trns-palette.png" << QSize(3, 1)
                                       << QList<QRgb>{white, qRgb(127, 227, 127), qRgb(0, 0, 200)};
@@ -395,7 +441,7 @@ void TestLoaders::knownPixels()
     QFETCH(QList<QRgb>, pixels);
 
     QImage bitmap;
-    QVERIFY(LoadPictureFile(path, bitmap));
+    LoadPictureFile(path, bitmap);
     QCOMPARE(bitmap.format(), QImage::Format_RGB888);
     QCOMPARE(bitmap.size(), size);
     for (int i = 0; i < pixels.size(); ++i) {
@@ -524,7 +570,6 @@ void TestLoaders::failures()
     const QImage before = bitmap;
 
     const Outcome outcome = LoadThroughExtension(path, bitmap);
-    QVERIFY(outcome.handled);
     QVERIFY2(!outcome.picture, "loaded");
     QCOMPARE(outcome.error, FileMessage(QFileInfo(path).fileName(), cause));
     // A failed load leaves the caller's bitmap as it was.
@@ -553,8 +598,8 @@ void TestLoaders::pictureAboveQtDefaultLimitLoads()
     QFile::remove(path);
 }
 
-// The loader follows the ASCII upper-cased extension; other names are left
-// alone, and so is the bitmap.
+// The loader follows the ASCII upper-cased extension; other names are
+// refused with a message naming the file, and the bitmap is left alone.
 void TestLoaders::extensionChoosesLoader_data()
 {
     QTest::addColumn<QString>("name");
@@ -581,12 +626,14 @@ void TestLoaders::extensionChoosesLoader()
     const QImage before = bitmap;
 
     const Outcome outcome = LoadThroughExtension(TempPath(name), bitmap);
-    QCOMPARE(outcome.error, QString());
-    QCOMPARE(outcome.handled, handled);
+    QCOMPARE(IsPictureFileName(TempPath(name)), handled);
     if (handled) {
+        QCOMPARE(outcome.error, QString());
         QCOMPARE(bitmap.size(), QSize(1, 1));
         QCOMPARE(Describe(bitmap.pixel(0, 0)), Describe(OnePixelColour));
     } else {
+        QCOMPARE(outcome.error,
+                 FileMessage(name, QStringLiteral("to nie jest obrazek BMP, GIF ani PNG")));
         QVERIFY(bitmap == before);
     }
 }
@@ -678,7 +725,7 @@ void TestLoaders::opaquePngMatchesQtReader()
     QCOMPARE(loaded.size(), size);
     QVERIFY(PixelBytes(loaded) == PixelBytes(expected));
 
-    QVERIFY(LoadPictureFile(path, KeptBuffers));
+    LoadPictureFile(path, KeptBuffers);
     QCOMPARE(KeptBuffers.Picture.size(), size);
     QVERIFY(PixelBytes(KeptBuffers.Picture) == PixelBytes(expected));
 }
@@ -762,19 +809,75 @@ void TestLoaders::secondLoadReplacesFirst()
     // A path goes to the file loaders, a bare name to the artwork.
     const auto load = [](const QString &source, QImage &bitmap) {
         if (source.contains(u'/'))
-            return LoadPictureFile(source, bitmap);
-        LoadResourceImage(source, bitmap);
-        return true;
+            LoadPictureFile(source, bitmap);
+        else
+            LoadResourceImage(source, bitmap);
     };
 
     QImage alone;
-    QVERIFY(load(second, alone));
+    load(second, alone);
     QImage bitmap;
-    QVERIFY(load(first, bitmap));
+    load(first, bitmap);
     QVERIFY(bitmap != alone);
-    QVERIFY(load(second, bitmap));
+    load(second, bitmap);
     QCOMPARE(bitmap.size(), alone.size());
     QVERIFY(bitmap == alone);
+}
+
+// The browser decodes a page's pictures one after another into the bitmap the
+// picture before left. Every file, whatever came before it, must give exactly
+// what it gives loaded alone into fresh memory, and the same every time:
+// pixels a decoder leaves alone would show the picture before (transparent
+// areas of 16-bit PNGs with a transparent colour once did), and a reused
+// bitmap must not keep an earlier picture's colour space. The files go
+// through one set of buffers twice, in name order (each PngSuite file after
+// others of its 32 x 32 size) and backwards.
+void TestLoaders::reusedBitmapsGiveLoneBytes_data()
+{
+    QTest::addColumn<bool>("backwards");
+    QTest::newRow("in name order") << false;
+    QTest::newRow("backwards") << true;
+}
+
+void TestLoaders::reusedBitmapsGiveLoneBytes()
+{
+    QFETCH(bool, backwards);
+
+    QStringList files = AllTestPictures();
+    QVERIFY(files.size() > 590);
+    if (backwards)
+        std::reverse(files.begin(), files.end());
+
+    QHash<QString, LoadResult> alone;
+    for (const QString &path : files) {
+        alone.insert(path, ResultOf([&]() -> QImage {
+                         QImage bitmap;
+                         LoadPictureFile(path, bitmap);
+                         return bitmap;
+                     }));
+    }
+    int loaded = 0;
+    for (int round = 0; round < 2; ++round) {
+        PictureBuffers buffers;
+        for (const QString &path : files) {
+            const LoadResult reused = ResultOf([&]() -> const QImage & {
+                LoadPictureFile(path, buffers);
+                return buffers.Picture;
+            });
+            QVERIFY2(reused == alone.value(path),
+                     qPrintable(QDir(DataDir).relativeFilePath(path)));
+            loaded += reused.error.isEmpty();
+        }
+    }
+    QVERIFY(loaded > files.size());   // most of them are pictures
+
+    // The same file loaded again in fresh memory gives the same bytes.
+    for (const char *name : {"tbbn2c16.png", "tbgn2c16.png"}) {
+        const QString path = Conformance + "pngsuite/" + name;
+        QImage again;
+        LoadPictureFile(path, again);
+        QVERIFY2(PixelBytes(again) == alone.value(path).bytes, name);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestLoaders)
