@@ -5,6 +5,8 @@
 #   test      build and run every test
 #   sanitize  build and run every test with AddressSanitizer and UBSan
 #   bench     build and run the benchmarks
+#   fuzz [s]  build the fuzz targets with clang and run each for s seconds
+#             (default 60); what they find lands in build/fuzz/findings/
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -35,7 +37,23 @@ case "$job" in
         for b in build/bench/bench/bench_*; do
             if [ -f "$b" ] && [ -x "$b" ]; then "$b"; fi
         done ;;
+    fuzz)
+        scripts/setup.sh scripts/packages.txt scripts/packages-fuzz.txt
+        seconds="${2:-60}"
+        build fuzz
+        mkdir -p build/fuzz/findings
+        for fuzzer in build/fuzz/fuzz/fuzz_*; do
+            [ -f "$fuzzer" ] && [ -x "$fuzzer" ] || continue
+            name="${fuzzer##*/fuzz_}"
+            # New inputs go to the working corpus under build/; the committed
+            # seeds and findings in fuzz/corpus/ are read, never written.
+            mkdir -p "build/fuzz/corpus/$name"
+            echo "== $name: $seconds s"
+            "$fuzzer" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2560 \
+                -print_final_stats=1 -artifact_prefix="build/fuzz/findings/$name-" \
+                "build/fuzz/corpus/$name" "fuzz/corpus/$name"
+        done ;;
     *)
-        echo "usage: scripts/dev.sh start|test|sanitize|bench" >&2
+        echo "usage: scripts/dev.sh start|test|sanitize|bench|fuzz [seconds]" >&2
         exit 2 ;;
 esac
