@@ -1,5 +1,6 @@
 #include "common/BarwikiError.h"
 #include "imaging/ImageLoaders.h"
+#include "tests/ChildPeakMemory.h"
 
 #include <QColor>
 #include <QColorSpace>
@@ -22,6 +23,7 @@
 #include <cstdio>
 #include <exception>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -253,6 +255,7 @@ private slots:
     void failures_data();
     void failures();
     void pictureAboveQtDefaultLimitLoads();
+    void sixteenBitPngCostsNoMoreThanItsBitmap();
     void extensionChoosesLoader_data();
     void extensionChoosesLoader();
     void opaquePngMatchesQtReader_data();
@@ -299,6 +302,15 @@ void TestLoaders::initTestCase()
     QVERIFY(giant.write(FileBytes(Fixtures + QStringLiteral("one-pixel.png"))) > 0);
     QVERIFY(giant.resize(qint64(700) << 20));
     giant.close();
+    // A 1056 x 59395 logical screen (62.7 megapixels) around one 1 x 1 frame,
+    // in 35 bytes: a picture of next to nothing that costs seconds and
+    // hundreds of megabytes to clear.
+    QVERIFY(WriteBytes(TempPath(QStringLiteral("pusty-ekran.gif")),
+                       QByteArray("GIF89a\x20\x04\x03\xe8\x80\x00\x00"
+                                  "\xff\xff\xff\x00\x00\x00"
+                                  ",\x00\x00\x00\x00\x01\x00\x01\x00\x00"
+                                  "\x02\x02\x44\x01\x00;",
+                                  35)));
     const QString locked = TempPath(QStringLiteral("zamknięty.png"));
     QVERIFY(QFile::copy(Fixtures + QStringLiteral("one-pixel.png"), locked));
     QVERIFY(QFile::setPermissions(locked, QFileDevice::WriteOwner));
@@ -553,6 +565,7 @@ void TestLoaders::failures_data()
     QTest::newRow("png declaring 10 gigapixels") << Fixtures + "huge-declared-size.png" << tooLarge;
     QTest::newRow("gif declaring 3.6 gigapixels") << Fixtures + "huge-declared-size.gif" << tooLarge;
     QTest::newRow("bmp declaring 400 megapixels") << Fixtures + "huge-declared-size.bmp" << tooLarge;
+    QTest::newRow("gif screen far larger than its frame") << TempPath("pusty-ekran.gif") << tooLarge;
     QTest::newRow("file larger than any picture we take") << TempPath("olbrzym.png") << tooLarge;
 }
 
@@ -595,6 +608,39 @@ void TestLoaders::pictureAboveQtDefaultLimitLoads()
     QCOMPARE(bitmap.format(), QImage::Format_RGB888);
     QCOMPARE(Describe(bitmap.pixel(0, 0)), Describe(qRgb(10, 200, 30)));
     QCOMPARE(Describe(bitmap.pixel(5999, 5999)), Describe(qRgb(250, 0, 0)));
+    QFile::remove(path);
+}
+
+// A 16-bit RGBA picture is decoded straight to 8 bits a sample, a row at a
+// time: loading it costs little more than its 24-bit bitmap (48 MB at
+// 4000 x 4000), never a 64-bit copy of the whole picture (128 MB) on top.
+void TestLoaders::sixteenBitPngCostsNoMoreThanItsBitmap()
+{
+    if (MemoryIsInstrumented)
+        QSKIP("the sanitizers change what memory costs");
+    const QString path = TempPath(QStringLiteral("16-bitów.png"));
+    {
+        QImage deep(4000, 4000, QImage::Format_RGBA64);
+        for (int y = 0; y < deep.height(); ++y) {
+            auto *line = reinterpret_cast<QRgba64 *>(deep.scanLine(y));
+            for (int x = 0; x < deep.width(); ++x)
+                line[x] = QRgba64::fromRgba64(quint16(y * 16), quint16(x * 16), 40000,
+                                              x < 2000 ? 65535 : 32768);
+        }
+        QImageWriter writer(path, "png");
+        writer.setQuality(80);   // light zlib level: the test is about reading
+        QVERIFY2(writer.write(deep), qPrintable(writer.errorString()));
+    }
+    const qint64 bitmapBytes = qint64(4000) * 4000 * 3;
+    const qint64 growth = PeakGrowthInChild([&] {
+        QImage picture;
+        LoadPngFile(path, picture);
+        if (picture.size() != QSize(4000, 4000) || picture.pixel(0, 0) != qRgb(0, 0, 156))
+            throw std::runtime_error("wrong picture");
+    });
+    QVERIFY2(growth > 0, "the load failed");
+    QVERIFY2(growth < bitmapBytes * 3 / 2,
+             qPrintable(QStringLiteral("%1 MB for a 48 MB bitmap").arg(growth >> 20)));
     QFile::remove(path);
 }
 
