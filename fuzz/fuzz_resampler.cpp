@@ -24,7 +24,7 @@ struct Input
     std::uint8_t Byte() { return Pos < Size ? Data[Pos++] : 0; }
 };
 
-constexpr int MaxSide = 48;
+constexpr int MaxSide = 32;
 
 } // namespace
 
