@@ -128,9 +128,7 @@ void PictureCanvas::ForgetLastFill()
 QString PictureCanvas::ShowPicture(const QString &path)
 {
     QImage picture;
-    if (!LoadPictureFile(path, picture))
-        throw BarwikiError(Texts::CannotLoadPicture.arg(QFileInfo(path).fileName(),
-                                                        Texts::CauseNotAPicture));
+    LoadPictureFile(path, picture);
     Place(picture);
     return PictureCaption(QFileInfo(path).fileName());
 }

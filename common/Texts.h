@@ -87,6 +87,13 @@ inline const QString CauseCannotCreateFolder = QStringLiteral("folder „%1” n
 // Loading pictures. %1 is the file's name, %2 the cause.
 inline const QString CannotLoadPicture = QStringLiteral("Nie można wczytać obrazka „%1”: %2.");
 inline const QString CauseNotAPicture = QStringLiteral("to nie jest obrazek BMP, GIF ani PNG");
+inline const QString CauseNoSuchFile = QStringLiteral("plik nie istnieje");
+inline const QString CauseCannotRead = QStringLiteral("nie można odczytać pliku");
+inline const QString CauseEmptyFile = QStringLiteral("plik jest pusty");
+inline const QString CauseDamaged = QStringLiteral("plik jest uszkodzony");
+inline const QString CausePictureTooLarge = QStringLiteral("obrazek jest za duży");
+// %1 is BMP, GIF or PNG: the kind the file's extension promises.
+inline const QString CauseNotOfFormat = QStringLiteral("to nie jest obrazek %1");
 
 // Writing files. %1 is the file's name, %2 one of the causes below.
 inline const QString CannotWriteFile = QStringLiteral("Nie można zapisać pliku „%1”: %2");
@@ -100,5 +107,11 @@ inline const QString CauseNameTooLong = QStringLiteral("nazwa jest za długa");
 inline const QString CauseFileTooLarge = QStringLiteral("plik jest za duży");
 inline const QString CauseDeviceError = QStringLiteral("błąd urządzenia");
 inline const QString CauseWriteError = QStringLiteral("błąd zapisu");
+
+// The built-in artwork. %1 is the artwork's name.
+inline const QString NoBuiltInPicture = QStringLiteral("Brak wbudowanego obrazka „%1”.");
+inline const QString CannotLoadBuiltInPicture =
+    QStringLiteral("Nie można wczytać wbudowanego obrazka „%1”: %2.");
+inline const QString CauseBuiltInDamaged = QStringLiteral("obrazek jest uszkodzony");
 
 } // namespace Texts

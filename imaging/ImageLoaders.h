@@ -21,23 +21,33 @@ void LoadPngFile(const QString &path, QImage &bitmap);
 // "PODSTAWA" and "podstawa" are the same image).
 void LoadResourceImage(const QString &name, QImage &bitmap);
 
+// Whether the file name's upper-cased extension is one of ".BMP", ".GIF" and
+// ".PNG" (only ASCII letters are upper-cased).
+bool IsPictureFileName(const QString &path);
+
 // Chooses the loader by the file name's upper-cased extension (".BMP", ".GIF",
-// ".PNG") and loads the file. Returns false, leaving the bitmap alone, for any
-// other extension.
-bool LoadPictureFile(const QString &path, QImage &bitmap);
+// ".PNG") and loads the file. Any other extension throws BarwikiError naming
+// the file, like every other failure, and leaves the bitmap alone.
+void LoadPictureFile(const QString &path, QImage &bitmap);
 
 // Memory kept from one load to the next. A large picture costs as much in
 // fresh memory (the first touch of every page of it) as in decoding, so a run
 // of pictures of one size, such as a page of thumbnails, decodes into the
-// bitmaps the last picture left. One set per thread; not to be shared.
+// bitmap the last picture left. One per thread; not to be shared.
 struct PictureBuffers
 {
-    QImage Decoded;  // Qt's reader's own bitmap (PNGs not decoded straight to 24 bits)
     QImage Picture;  // the 24-bit picture the load gives
 };
 
-// LoadPictureFile into buffers.Picture, reusing both bitmaps when the new
-// picture has their size and they are shared with no other image. The bytes
-// are those LoadPictureFile gives. When the load fails, buffers.Picture may
-// hold anything; the buffers stay usable.
-bool LoadPictureFile(const QString &path, PictureBuffers &buffers);
+// LoadPictureFile into buffers.Picture, reusing its memory when the new
+// picture has its size and it is shared with no other image. Every pixel is
+// written and the bitmap keeps nothing of the picture before (no colour space
+// or resolution either): the bytes are those LoadPictureFile gives. When the
+// load fails, buffers.Picture may hold anything; the buffers stay usable.
+void LoadPictureFile(const QString &path, PictureBuffers &buffers);
+
+// About how many bytes of memory loading the file takes at its peak, from its
+// size and its header alone: a load planner's figure, not a promise. 0 for a
+// file that is refused before anything large is allocated (no such file, an
+// unknown extension, a size above the limit).
+std::int64_t PictureLoadBytes(const QString &path);

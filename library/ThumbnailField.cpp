@@ -5,6 +5,7 @@
 #include "common/BarwikiError.h"
 #include "common/Texts.h"
 #include "imaging/BitmapCopy.h"
+#include "imaging/LoadBudget.h"
 #include "imaging/Resampler.h"
 #include "library/PictureLibrary.h"
 
@@ -115,10 +116,7 @@ void DrawFieldText(QImage &field, FieldText text)
 
 void MakeThumbnail(const QString &path, QImage &thumbnail, PictureBuffers &buffers)
 {
-    if (!LoadPictureFile(path, buffers)) {
-        thumbnail = QImage();
-        return;
-    }
+    LoadPictureFile(path, buffers);
     ResampleTo(ThumbnailWidth, ThumbnailHeight, ThumbnailFilter, ThumbnailSupport,
                buffers.Picture, thumbnail);
 }
@@ -172,16 +170,22 @@ PageDrawing DrawPage(QImage &field, const QImage &card, const ProgramState &stat
         paths[std::size_t(j)] = PictureFilePath(state, start + j + 1);
 
     // The cells are handed out one at a time, so a slow picture does not hold
-    // up the rest. Each thread keeps its own decode memory for its pictures.
+    // up the rest. Each thread keeps its own decode memory for its pictures,
+    // and the page's memory budget decides how many decode at once.
     std::atomic<int> next{0};
+    LoadBudget budget(PageLoadBudget);
     auto work = [&] {
         PictureBuffers buffers;
+        LoadShare share(budget);
         for (int j = next++; j < count; j = next++) {
+            const QString &path = paths[std::size_t(j)];
+            share.Reserve(PictureLoadBytes(path), [&buffers] { buffers = PictureBuffers(); });
             try {
-                MakeThumbnail(paths[std::size_t(j)], thumbnails[std::size_t(j)], buffers);
+                MakeThumbnail(path, thumbnails[std::size_t(j)], buffers);
             } catch (...) {
                 failures[std::size_t(j)] = std::current_exception();
             }
+            share.ShrinkTo(buffers.Picture.sizeInBytes());
         }
     };
     std::vector<std::thread> helpers;

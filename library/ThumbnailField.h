@@ -60,9 +60,9 @@ QFont FieldFont();
 void DrawFieldText(QImage &field, FieldText text);
 
 // Loads the picture file and stretches it into a 146 x 97 thumbnail. Throws
-// BarwikiError when the picture cannot be loaded; buffers are the caller's
-// work memory, kept between pictures. A file of another kind than BMP, GIF or
-// PNG gives a null thumbnail.
+// BarwikiError when the picture cannot be loaded (a file of another kind than
+// BMP, GIF or PNG included); buffers are the caller's work memory, kept
+// between pictures.
 void MakeThumbnail(const QString &path, QImage &thumbnail, PictureBuffers &buffers);
 
 // Draws the thumbnail card (156 x 106) with its top-left corner at the cell
@@ -90,9 +90,15 @@ struct PageDrawing
 // once, at most one per cell.
 int ThumbnailThreads();
 
+// The memory a page's pictures may take while they decode at once (see
+// PictureLoadBytes): a page of the largest pictures stays well under a
+// gigabyte on any number of threads, while a page of ordinary ones still
+// decodes on every thread. A picture larger than this decodes alone.
+inline constexpr std::int64_t PageLoadBudget = std::int64_t(512) << 20;
+
 // Draws the page of FileList that starts at index start (cells 1 to 9,
 // column by column) on the field, whose cells must be white. The pictures
-// are loaded and shrunk on up to `threads` threads, then drawn in cell order,
+// are loaded and shrunk on up to `threads` threads, within PageLoadBudget, then drawn in cell order,
 // so the field is the same whatever the number of threads. A picture that
 // cannot be loaded leaves its cell white; the others are drawn all the same.
 PageDrawing DrawPage(QImage &field, const QImage &card, const ProgramState &state, int start,

@@ -7,6 +7,8 @@
 #   bench     build and run the benchmarks
 #   package   build the Debian package, check it with lintian and print its
 #             path on the last line (everything under build/package)
+#   fuzz [s]  build the fuzz targets with clang and run each for s seconds
+#             (default 60); what they find lands in build/fuzz/findings/
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -42,7 +44,23 @@ case "$job" in
         deb="$(scripts/package-deb.sh)"
         lintian --fail-on error --info "$deb" >&2
         echo "$deb" ;;
+    fuzz)
+        scripts/setup.sh scripts/packages.txt scripts/packages-fuzz.txt
+        seconds="${2:-60}"
+        build fuzz
+        mkdir -p build/fuzz/findings
+        for fuzzer in build/fuzz/fuzz/fuzz_*; do
+            [ -f "$fuzzer" ] && [ -x "$fuzzer" ] || continue
+            name="${fuzzer##*/fuzz_}"
+            # New inputs go to the working corpus under build/; the committed
+            # seeds and findings in fuzz/corpus/ are read, never written.
+            mkdir -p "build/fuzz/corpus/$name"
+            echo "== $name: $seconds s"
+            "$fuzzer" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2560 \
+                -print_final_stats=1 -artifact_prefix="build/fuzz/findings/$name-" \
+                "build/fuzz/corpus/$name" "fuzz/corpus/$name"
+        done ;;
     *)
-        echo "usage: scripts/dev.sh start|test|sanitize|bench|package" >&2
+        echo "usage: scripts/dev.sh start|test|sanitize|bench|package|fuzz [seconds]" >&2
         exit 2 ;;
 esac

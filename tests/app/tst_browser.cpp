@@ -13,16 +13,20 @@
 #include "app/UMiniatury.h"
 #include "widgets/Controls.h"
 #include "widgets/ErrorBox.h"
+#include "tests/ChildPeakMemory.h"
 #include "tests/TestErrorBoxes.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImageWriter>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <stdexcept>
 
 Q_DECLARE_METATYPE(Qt::MouseButton)
 Q_DECLARE_METATYPE(Qt::MouseButtons)
@@ -458,6 +462,48 @@ private slots:
         QVERIFY(alone.ErrorMessage().contains(QStringLiteral("„d.png”")));
     }
 
+    // Nine large pictures on nine threads decode within the page's memory
+    // budget, not all at once: 16-bit 4000 x 4000 pictures (48 MB as 24-bit
+    // bitmaps, and Qt's reader once took 128 MB more for each) would
+    // otherwise need well over a gigabyte together.
+    void largePicturesDecodeWithinThePageBudget()
+    {
+        if (MemoryIsInstrumented)
+            QSKIP("the sanitizers change what memory costs");
+        Library library;
+        library.Folder(QStringLiteral("A"));
+        {
+            QImage deep(4000, 4000, QImage::Format_RGBX64);
+            for (int y = 0; y < deep.height(); ++y) {
+                auto *line = reinterpret_cast<QRgba64 *>(deep.scanLine(y));
+                for (int x = 0; x < deep.width(); ++x)
+                    line[x] = QRgba64::fromRgba64(quint16(y * 16), quint16(x * 16), 40000, 65535);
+            }
+            QImageWriter writer(library.Root() + QStringLiteral("A/1.png"), "png");
+            writer.setQuality(80);
+            QVERIFY2(writer.write(deep), qPrintable(writer.errorString()));
+        }
+        for (int n = 2; n <= 9; ++n)
+            QVERIFY(QFile::copy(library.Root() + QStringLiteral("A/1.png"),
+                                library.Root() + QStringLiteral("A/%1.png").arg(n)));
+        ProgramState state;
+        state.ExeDir = library.ExeDir();
+        ScanLibrary(state);
+        state.CurrentFolder = 1;
+        ReadFileList(state, state.FolderList[0]);
+        const QImage card = Resource(ArtworkNames::PodMiniature);
+
+        const qint64 growth = PeakGrowthInChild([&] {
+            QImage field = NewThumbnailField();
+            const PageDrawing page = DrawPage(field, card, state, 0, 9);
+            if (page.Cells.size() != 9 || !page.ErrorMessage().isEmpty())
+                throw std::runtime_error("page not drawn");
+        });
+        QVERIFY2(growth > 0, "the page was not drawn");
+        QVERIFY2(growth < PageLoadBudget,
+                 qPrintable(QStringLiteral("%1 MB for a page").arg(growth >> 20)));
+    }
+
     // Pictures decoded into the bitmaps of the one before give the bytes of
     // a fresh load, whatever came before: other sizes, other formats, a
     // failure.
@@ -508,7 +554,7 @@ private slots:
                 freshFailed = true;
             }
             try {
-                QVERIFY(LoadPictureFile(path, buffers));
+                LoadPictureFile(path, buffers);
             } catch (const BarwikiError &) {
                 reusedFailed = true;
             }

@@ -1,11 +1,14 @@
 #include "common/BarwikiError.h"
 #include "imaging/ImageLoaders.h"
+#include "tests/ChildPeakMemory.h"
 
 #include <QColor>
+#include <QColorSpace>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
@@ -20,6 +23,7 @@
 #include <cstdio>
 #include <exception>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -34,7 +38,6 @@ enum class Expect { Loads, Refused, Either };
 // exception fails the test on the spot.
 struct Outcome
 {
-    bool handled = false;   // LoadPictureFile knew the extension
     std::optional<QImage> picture;
     QString error;
 };
@@ -43,11 +46,9 @@ Outcome LoadThroughExtension(const QString &path, QImage &bitmap)
 {
     Outcome outcome;
     try {
-        outcome.handled = LoadPictureFile(path, bitmap);
-        if (outcome.handled)
-            outcome.picture = bitmap;
+        LoadPictureFile(path, bitmap);
+        outcome.picture = bitmap;
     } catch (const BarwikiError &e) {
-        outcome.handled = true;
         outcome.error = e.message();
     } catch (const std::exception &e) {
         QTest::qFail(qPrintable(QStringLiteral("not a BarwikiError: ") + QString::fromUtf8(e.what())),
@@ -192,6 +193,47 @@ QByteArray PixelBytes(const QImage &picture)
     return bytes;
 }
 
+// Every file of the conformance suites and the fixtures, in name order.
+QStringList AllTestPictures()
+{
+    QStringList files;
+    for (const QString &folder : {Conformance, Fixtures}) {
+        QDirIterator it(folder, {"*.png", "*.bmp", "*.gif"}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next();
+    }
+    files.sort();
+    return files;
+}
+
+// What a load gave, comparable: the picture's size, bytes and colour space,
+// or the error message.
+struct LoadResult
+{
+    QSize size;
+    QByteArray bytes;
+    QColorSpace colourSpace;
+    QString error;
+
+    bool operator==(const LoadResult &) const = default;
+};
+
+template <typename Load>
+LoadResult ResultOf(Load load)
+{
+    LoadResult result;
+    try {
+        const QImage &picture = load();
+        result.size = picture.size();
+        result.bytes = PixelBytes(picture);
+        result.colourSpace = picture.colorSpace();
+    } catch (const BarwikiError &e) {
+        result.error = e.message();
+    }
+    return result;
+}
+
 } // namespace
 
 class TestLoaders : public QObject
@@ -213,6 +255,7 @@ private slots:
     void failures_data();
     void failures();
     void pictureAboveQtDefaultLimitLoads();
+    void sixteenBitPngCostsNoMoreThanItsBitmap();
     void extensionChoosesLoader_data();
     void extensionChoosesLoader();
     void opaquePngMatchesQtReader_data();
@@ -225,6 +268,8 @@ private slots:
     void resourceOfAnotherFormat();
     void secondLoadReplacesFirst_data();
     void secondLoadReplacesFirst();
+    void reusedBitmapsGiveLoneBytes_data();
+    void reusedBitmapsGiveLoneBytes();
 
 private:
     QTemporaryDir Temp;
@@ -257,6 +302,15 @@ void TestLoaders::initTestCase()
     QVERIFY(giant.write(FileBytes(Fixtures + QStringLiteral("one-pixel.png"))) > 0);
     QVERIFY(giant.resize(qint64(700) << 20));
     giant.close();
+    // A 1056 x 59395 logical screen (62.7 megapixels) around one 1 x 1 frame,
+    // in 35 bytes: a picture of next to nothing that costs seconds and
+    // hundreds of megabytes to clear.
+    QVERIFY(WriteBytes(TempPath(QStringLiteral("pusty-ekran.gif")),
+                       QByteArray("GIF89a\x20\x04\x03\xe8\x80\x00\x00"
+                                  "\xff\xff\xff\x00\x00\x00"
+                                  ",\x00\x00\x00\x00\x01\x00\x01\x00\x00"
+                                  "\x02\x02\x44\x01\x00;",
+                                  35)));
     const QString locked = TempPath(QStringLiteral("zamknięty.png"));
     QVERIFY(QFile::copy(Fixtures + QStringLiteral("one-pixel.png"), locked));
     QVERIFY(QFile::setPermissions(locked, QFileDevice::WriteOwner));
@@ -310,8 +364,6 @@ void TestLoaders::conformance()
 
     QImage bitmap;
     const Outcome outcome = LoadThroughExtension(path, bitmap);
-    QVERIFY(outcome.handled);
-
     if (outcome.picture) {
         QVERIFY2(Expect(expect) != Expect::Refused, "a damaged file was loaded");
         QCOMPARE(outcome.picture->format(), QImage::Format_RGB888);
@@ -348,7 +400,7 @@ void TestLoaders::onePixel()
 
     QImage bitmap(5, 5, QImage::Format_RGB888);
     bitmap.fill(Qt::black);
-    QVERIFY(LoadPictureFile(path, bitmap));
+    LoadPictureFile(path, bitmap);
     QCOMPARE(bitmap.size(), QSize(1, 1));
     QCOMPARE(bitmap.format(), QImage::Format_RGB888);
     if (checkColour)
@@ -378,6 +430,12 @@ void TestLoaders::knownPixels_data()
     // Colour (10,20,30) is transparent; (10,20,31) is not.
     QTest::newRow("png tRNS colour") << Fixtures + "trns-rgb.png" << QSize(3, 1)
                                      << QList<QRgb>{white, qRgb(10, 20, 31), red};
+    // 16-bit samples: the transparent colour is matched at 16 bits (the
+    // second pixel comes out as the same 8-bit colour, yet stays), and the
+    // samples are rounded to 8 bits (0x8000 is 128).
+    QTest::newRow("png 16-bit tRNS colour")
+        << Fixtures + "trns-rgb16.png" << QSize(4, 1)
+        << QList<QRgb>{white, qRgb(10, 20, 30), red, qRgb(128, 128, 128)};
     // Palette entries with alpha 0, 128 and opaque.
     QTest::newRow("png tRNS palette") << Fixtures + "trns-palette.png" << QSize(3, 1)
                                       << QList<QRgb>{white, qRgb(127, 227, 127), qRgb(0, 0, 200)};
@@ -395,7 +453,7 @@ void TestLoaders::knownPixels()
     QFETCH(QList<QRgb>, pixels);
 
     QImage bitmap;
-    QVERIFY(LoadPictureFile(path, bitmap));
+    LoadPictureFile(path, bitmap);
     QCOMPARE(bitmap.format(), QImage::Format_RGB888);
     QCOMPARE(bitmap.size(), size);
     for (int i = 0; i < pixels.size(); ++i) {
@@ -507,6 +565,7 @@ void TestLoaders::failures_data()
     QTest::newRow("png declaring 10 gigapixels") << Fixtures + "huge-declared-size.png" << tooLarge;
     QTest::newRow("gif declaring 3.6 gigapixels") << Fixtures + "huge-declared-size.gif" << tooLarge;
     QTest::newRow("bmp declaring 400 megapixels") << Fixtures + "huge-declared-size.bmp" << tooLarge;
+    QTest::newRow("gif screen far larger than its frame") << TempPath("pusty-ekran.gif") << tooLarge;
     QTest::newRow("file larger than any picture we take") << TempPath("olbrzym.png") << tooLarge;
 }
 
@@ -524,7 +583,6 @@ void TestLoaders::failures()
     const QImage before = bitmap;
 
     const Outcome outcome = LoadThroughExtension(path, bitmap);
-    QVERIFY(outcome.handled);
     QVERIFY2(!outcome.picture, "loaded");
     QCOMPARE(outcome.error, FileMessage(QFileInfo(path).fileName(), cause));
     // A failed load leaves the caller's bitmap as it was.
@@ -553,8 +611,41 @@ void TestLoaders::pictureAboveQtDefaultLimitLoads()
     QFile::remove(path);
 }
 
-// The loader follows the ASCII upper-cased extension; other names are left
-// alone, and so is the bitmap.
+// A 16-bit RGBA picture is decoded straight to 8 bits a sample, a row at a
+// time: loading it costs little more than its 24-bit bitmap (48 MB at
+// 4000 x 4000), never a 64-bit copy of the whole picture (128 MB) on top.
+void TestLoaders::sixteenBitPngCostsNoMoreThanItsBitmap()
+{
+    if (MemoryIsInstrumented)
+        QSKIP("the sanitizers change what memory costs");
+    const QString path = TempPath(QStringLiteral("16-bitów.png"));
+    {
+        QImage deep(4000, 4000, QImage::Format_RGBA64);
+        for (int y = 0; y < deep.height(); ++y) {
+            auto *line = reinterpret_cast<QRgba64 *>(deep.scanLine(y));
+            for (int x = 0; x < deep.width(); ++x)
+                line[x] = QRgba64::fromRgba64(quint16(y * 16), quint16(x * 16), 40000,
+                                              x < 2000 ? 65535 : 32768);
+        }
+        QImageWriter writer(path, "png");
+        writer.setQuality(80);   // light zlib level: the test is about reading
+        QVERIFY2(writer.write(deep), qPrintable(writer.errorString()));
+    }
+    const qint64 bitmapBytes = qint64(4000) * 4000 * 3;
+    const qint64 growth = PeakGrowthInChild([&] {
+        QImage picture;
+        LoadPngFile(path, picture);
+        if (picture.size() != QSize(4000, 4000) || picture.pixel(0, 0) != qRgb(0, 0, 156))
+            throw std::runtime_error("wrong picture");
+    });
+    QVERIFY2(growth > 0, "the load failed");
+    QVERIFY2(growth < bitmapBytes * 3 / 2,
+             qPrintable(QStringLiteral("%1 MB for a 48 MB bitmap").arg(growth >> 20)));
+    QFile::remove(path);
+}
+
+// The loader follows the ASCII upper-cased extension; other names are
+// refused with a message naming the file, and the bitmap is left alone.
 void TestLoaders::extensionChoosesLoader_data()
 {
     QTest::addColumn<QString>("name");
@@ -581,12 +672,14 @@ void TestLoaders::extensionChoosesLoader()
     const QImage before = bitmap;
 
     const Outcome outcome = LoadThroughExtension(TempPath(name), bitmap);
-    QCOMPARE(outcome.error, QString());
-    QCOMPARE(outcome.handled, handled);
+    QCOMPARE(IsPictureFileName(TempPath(name)), handled);
     if (handled) {
+        QCOMPARE(outcome.error, QString());
         QCOMPARE(bitmap.size(), QSize(1, 1));
         QCOMPARE(Describe(bitmap.pixel(0, 0)), Describe(OnePixelColour));
     } else {
+        QCOMPARE(outcome.error,
+                 FileMessage(name, QStringLiteral("to nie jest obrazek BMP, GIF ani PNG")));
         QVERIFY(bitmap == before);
     }
 }
@@ -678,7 +771,7 @@ void TestLoaders::opaquePngMatchesQtReader()
     QCOMPARE(loaded.size(), size);
     QVERIFY(PixelBytes(loaded) == PixelBytes(expected));
 
-    QVERIFY(LoadPictureFile(path, KeptBuffers));
+    LoadPictureFile(path, KeptBuffers);
     QCOMPARE(KeptBuffers.Picture.size(), size);
     QVERIFY(PixelBytes(KeptBuffers.Picture) == PixelBytes(expected));
 }
@@ -762,19 +855,75 @@ void TestLoaders::secondLoadReplacesFirst()
     // A path goes to the file loaders, a bare name to the artwork.
     const auto load = [](const QString &source, QImage &bitmap) {
         if (source.contains(u'/'))
-            return LoadPictureFile(source, bitmap);
-        LoadResourceImage(source, bitmap);
-        return true;
+            LoadPictureFile(source, bitmap);
+        else
+            LoadResourceImage(source, bitmap);
     };
 
     QImage alone;
-    QVERIFY(load(second, alone));
+    load(second, alone);
     QImage bitmap;
-    QVERIFY(load(first, bitmap));
+    load(first, bitmap);
     QVERIFY(bitmap != alone);
-    QVERIFY(load(second, bitmap));
+    load(second, bitmap);
     QCOMPARE(bitmap.size(), alone.size());
     QVERIFY(bitmap == alone);
+}
+
+// The browser decodes a page's pictures one after another into the bitmap the
+// picture before left. Every file, whatever came before it, must give exactly
+// what it gives loaded alone into fresh memory, and the same every time:
+// pixels a decoder leaves alone would show the picture before (transparent
+// areas of 16-bit PNGs with a transparent colour once did), and a reused
+// bitmap must not keep an earlier picture's colour space. The files go
+// through one set of buffers twice, in name order (each PngSuite file after
+// others of its 32 x 32 size) and backwards.
+void TestLoaders::reusedBitmapsGiveLoneBytes_data()
+{
+    QTest::addColumn<bool>("backwards");
+    QTest::newRow("in name order") << false;
+    QTest::newRow("backwards") << true;
+}
+
+void TestLoaders::reusedBitmapsGiveLoneBytes()
+{
+    QFETCH(bool, backwards);
+
+    QStringList files = AllTestPictures();
+    QVERIFY(files.size() > 590);
+    if (backwards)
+        std::reverse(files.begin(), files.end());
+
+    QHash<QString, LoadResult> alone;
+    for (const QString &path : files) {
+        alone.insert(path, ResultOf([&]() -> QImage {
+                         QImage bitmap;
+                         LoadPictureFile(path, bitmap);
+                         return bitmap;
+                     }));
+    }
+    int loaded = 0;
+    for (int round = 0; round < 2; ++round) {
+        PictureBuffers buffers;
+        for (const QString &path : files) {
+            const LoadResult reused = ResultOf([&]() -> const QImage & {
+                LoadPictureFile(path, buffers);
+                return buffers.Picture;
+            });
+            QVERIFY2(reused == alone.value(path),
+                     qPrintable(QDir(DataDir).relativeFilePath(path)));
+            loaded += reused.error.isEmpty();
+        }
+    }
+    QVERIFY(loaded > files.size());   // most of them are pictures
+
+    // The same file loaded again in fresh memory gives the same bytes.
+    for (const char *name : {"tbbn2c16.png", "tbgn2c16.png"}) {
+        const QString path = Conformance + "pngsuite/" + name;
+        QImage again;
+        LoadPictureFile(path, again);
+        QVERIFY2(PixelBytes(again) == alone.value(path).bytes, name);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestLoaders)

@@ -259,7 +259,7 @@ private slots:
         QCOMPARE(reader.size(), size);
 
         QImage bitmap;
-        QVERIFY(LoadPictureFile(path, bitmap));
+        LoadPictureFile(path, bitmap);
         QCOMPARE(bitmap.size(), size);
         QCOMPARE(bitmap.format(), QImage::Format_RGB888);
 

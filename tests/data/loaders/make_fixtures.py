@@ -114,6 +114,14 @@ write("alpha.png", png(4, 1, 8, 6, [bytes((200, 100, 50, 255, 200, 100, 50, 0,
 write("trns-rgb.png", png(3, 1, 8, 2, [bytes((10, 20, 30, 10, 20, 31, 255, 0, 0))],
                           chunk(b"tRNS", struct.pack(">HHH", 10, 20, 30))))
 
+# 16-bit RGB with a transparent colour: the colour is matched at 16 bits, so
+# the second pixel, which differs only in the low byte of blue and comes out
+# as the same 8-bit colour, stays; mid-grey 0x8000 rounds to 128.
+write("trns-rgb16.png", png(4, 1, 16, 2, [struct.pack(">12H",
+                                                      0x0A0B, 0x1415, 0x1E1F, 0x0A0B, 0x1415, 0x1E20,
+                                                      0xFFFF, 0, 0, 0x8000, 0x8000, 0x8000)],
+                            chunk(b"tRNS", struct.pack(">HHH", 0x0A0B, 0x1415, 0x1E1F))))
+
 # Palette with alpha per entry: 0 (transparent), 128 (half), third entry opaque.
 write("trns-palette.png", png(3, 1, 8, 3, [bytes((0, 1, 2))],
                               chunk(b"PLTE", bytes((200, 0, 0, 0, 200, 0, 0, 0, 200)))

@@ -1,0 +1,189 @@
+// BMP: the header read the way Qt's reader reads it, the pixel rows checked
+// to be all there, run-length pictures decoded over palette colour 0, and
+// narrow colour fields widened to the full range. Qt's reader decodes.
+
+#include "imaging/PictureFormat.h"
+
+#include "common/Texts.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <optional>
+
+namespace PictureLoading {
+namespace {
+
+// What the loader needs from a BMP header.
+struct BmpHeader
+{
+    std::uint32_t pixelOffset = 0;
+    std::uint32_t infoSize = 0;
+    std::int64_t width = 0;
+    std::int64_t height = 0;   // negative for rows stored top-down
+    int bitCount = 0;
+    std::uint32_t compression = 0;
+    std::uint32_t coloursUsed = 0;
+    std::uint32_t masks[4] = {};   // red, green, blue, alpha
+    qsizetype maskBytes = 0;       // masks that follow a short info header
+};
+
+constexpr std::uint32_t BmpUncompressed = 0, BmpRle8 = 1, BmpRle4 = 2, BmpBitFields = 3;
+constexpr std::uint32_t BmpOs2InfoSize = 12, BmpInfoSize = 40, BmpV4InfoSize = 108;
+constexpr qsizetype FileHeaderSize = 14;
+
+std::optional<BmpHeader> ReadBmpHeader(const QByteArray &data)
+{
+    if (data.size() < FileHeaderSize + 4)
+        return std::nullopt;
+    BmpHeader h;
+    h.pixelOffset = LittleEndian32(data, 10);
+    h.infoSize = LittleEndian32(data, 14);
+    if (h.infoSize == BmpOs2InfoSize) {
+        if (data.size() < FileHeaderSize + 12)
+            return std::nullopt;
+        h.width = LittleEndian16(data, 18);
+        h.height = LittleEndian16(data, 20);
+        h.bitCount = int(LittleEndian16(data, 24));
+        return h;
+    }
+    if (h.infoSize < BmpInfoSize || data.size() < FileHeaderSize + BmpInfoSize)
+        return std::nullopt;
+    h.width = std::int32_t(LittleEndian32(data, 18));
+    h.height = std::int32_t(LittleEndian32(data, 22));
+    h.bitCount = int(LittleEndian16(data, 28));
+    h.compression = LittleEndian32(data, 30);
+    h.coloursUsed = LittleEndian32(data, 46);
+
+    // Colour masks: inside a V4/V5 header, or after a plain one for bit fields.
+    const bool bitFields =
+        h.compression == BmpBitFields && (h.bitCount == 16 || h.bitCount == 32);
+    if (h.infoSize >= BmpV4InfoSize || bitFields) {
+        const qsizetype at = FileHeaderSize + (h.infoSize >= BmpV4InfoSize ? BmpInfoSize : h.infoSize);
+        const int count = h.infoSize >= BmpV4InfoSize ? 4 : 3;
+        if (data.size() < at + 4 * count)
+            return std::nullopt;
+        for (int i = 0; i < count; ++i)
+            h.masks[i] = LittleEndian32(data, at + 4 * i);
+        if (h.infoSize < BmpV4InfoSize)
+            h.maskBytes = 12;
+    }
+    if (h.compression == BmpUncompressed && h.bitCount == 16) {
+        h.masks[0] = 0x7c00;   // 5-5-5, the meaning of a plain 16-bit BMP
+        h.masks[1] = 0x03e0;
+        h.masks[2] = 0x001f;
+        h.masks[3] = 0;
+    } else if (!bitFields) {
+        std::fill(std::begin(h.masks), std::end(h.masks), 0);
+    }
+    return h;
+}
+
+// Uncompressed pixel rows must all be in the file. Qt's reader stops at the
+// end of a short file and hands back the picture with the missing rows left
+// as whatever memory held before.
+bool PixelDataComplete(const BmpHeader &h, const QByteArray &data)
+{
+    if (h.compression != BmpUncompressed && h.compression != BmpBitFields)
+        return true;
+    if (h.bitCount <= 0 || h.bitCount > 32)
+        return true;   // the reader refuses these itself
+    std::int64_t paletteBytes = 0;
+    if (h.bitCount <= 8) {
+        const std::int64_t colours = h.coloursUsed ? h.coloursUsed : (1 << h.bitCount);
+        paletteBytes = colours * (h.infoSize == BmpOs2InfoSize ? 3 : 4);
+    }
+    // The rows start at the stated offset, or right after the header and
+    // palette when the offset points into them.
+    const std::int64_t headerEnd = FileHeaderSize + std::int64_t(h.infoSize) + h.maskBytes + paletteBytes;
+    const std::int64_t start = std::max<std::int64_t>(h.pixelOffset, headerEnd);
+    const std::int64_t stride = (h.width * h.bitCount + 31) / 32 * 4;
+    const std::int64_t height = h.height < 0 ? -h.height : h.height;
+    return start + stride * height <= data.size();
+}
+
+DeclaredSize BmpDeclared(const QByteArray &data)
+{
+    if (const auto h = ReadBmpHeader(data))
+        return {h->width < 0 ? -h->width : h->width, h->height < 0 ? -h->height : h->height};
+    return {};
+}
+
+void CheckBmp(const QString &path, const QByteArray &data)
+{
+    const auto h = ReadBmpHeader(data);
+    if (!h || !PixelDataComplete(*h, data))
+        FailFile(path, Texts::CauseDamaged);
+}
+
+// Run-length data may skip pixels. Qt reuses a bitmap of the right size and
+// format that it is given, so skipped pixels take palette colour 0 instead of
+// leftover memory.
+void PrepareBmp(const QString &path, const QByteArray &data, QSize size, QImage::Format,
+                QImage &decoded)
+{
+    const auto h = ReadBmpHeader(data);
+    if (!h || (h->compression != BmpRle8 && h->compression != BmpRle4)
+        || (h->bitCount != 8 && h->bitCount != 4))
+        return;
+    decoded = QImage(size, QImage::Format_Indexed8);
+    if (decoded.isNull())
+        FailFile(path, Texts::CausePictureTooLarge);
+    decoded.setColorCount(256);
+    decoded.fill(0);
+}
+
+// Qt widens a colour field of n < 8 bits by shifting it left, so 5-bit white
+// (31) becomes 248, not 255, and a 16-bit picture comes out darker than the
+// same picture at 24 bits. Rescales each such channel to the full 0..255 range.
+void WidenChannels(const QByteArray &data, QImage &decoded)
+{
+    const auto h = ReadBmpHeader(data);
+    if (!h || (h->bitCount != 16 && h->bitCount != 32)
+        || (decoded.format() != QImage::Format_RGB32 && decoded.format() != QImage::Format_ARGB32))
+        return;
+
+    std::array<std::array<uchar, 256>, 4> tables;
+    bool anyNarrow = false;
+    for (int c = 0; c < 4; ++c) {
+        for (int q = 0; q < 256; ++q)
+            tables[c][q] = uchar(q);
+        const std::uint32_t mask = h->masks[c];
+        if (mask == 0)
+            continue;
+        const std::uint32_t field = mask >> std::countr_zero(mask);
+        const int bits = std::popcount(field);
+        if (bits >= 8 || field != (1u << bits) - 1)
+            continue;   // not a plain run of bits, or already full width
+        anyNarrow = true;
+        const int top = (1 << bits) - 1;
+        for (int q = 0; q < 256; ++q) {
+            const int value = q >> (8 - bits);
+            tables[c][q] = uchar((value * 255 + top / 2) / top);
+        }
+    }
+    if (!anyNarrow)
+        return;
+
+    for (int y = 0; y < decoded.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(decoded.scanLine(y));
+        for (int x = 0; x < decoded.width(); ++x) {
+            const QRgb p = line[x];
+            line[x] = qRgba(tables[0][qRed(p)], tables[1][qGreen(p)], tables[2][qBlue(p)],
+                            tables[3][qAlpha(p)]);
+        }
+    }
+}
+
+} // namespace
+
+// Qt decodes BMPs to 32 bits a pixel, then the 24-bit copy: 7 bytes a pixel,
+// besides the file itself.
+const PictureFormat BmpFormat{
+    "bmp", "BMP", "BM",
+    BmpDeclared, CheckBmp, nullptr, nullptr, PrepareBmp, WidenChannels,
+    7,
+};
+
+} // namespace PictureLoading

@@ -1,0 +1,431 @@
+// The steps every picture file goes through, whatever its format: read the
+// file, check its signature, judge the declared size, check its structure,
+// decode (straight to 24 bits where the format can, else with Qt's reader),
+// flatten over white. The formats describe their own steps in
+// PictureFormat.h; nothing here knows a format by name.
+
+#include "imaging/ImageLoaders.h"
+#include "imaging/PictureFormat.h"
+
+#include "common/BarwikiError.h"
+#include "common/Texts.h"
+
+#include <QBuffer>
+#include <QColorSpace>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <utility>
+
+namespace PictureLoading {
+
+void FailFile(const QString &path, const QString &cause)
+{
+    QString name = QFileInfo(path).fileName();
+    if (name.isEmpty())
+        name = path;
+    throw BarwikiError(Texts::CannotLoadPicture.arg(name, cause));
+}
+
+std::uint32_t LittleEndian16(const QByteArray &data, qsizetype at)
+{
+    const auto *u = reinterpret_cast<const unsigned char *>(data.constData() + at);
+    return std::uint32_t(u[0]) | (std::uint32_t(u[1]) << 8);
+}
+
+std::uint32_t LittleEndian32(const QByteArray &data, qsizetype at)
+{
+    return LittleEndian16(data, at) | (LittleEndian16(data, at + 2) << 16);
+}
+
+std::uint32_t BigEndian32(const QByteArray &data, qsizetype at)
+{
+    const auto *u = reinterpret_cast<const unsigned char *>(data.constData() + at);
+    return (std::uint32_t(u[0]) << 24) | (std::uint32_t(u[1]) << 16) | (std::uint32_t(u[2]) << 8)
+        | std::uint32_t(u[3]);
+}
+
+namespace {
+
+// Qt's readers decode into formats of up to 8 bytes a pixel (16-bit PNGs
+// become RGBA64). Qt refuses any image above its allocation limit (128 MB by
+// default), which would turn down pictures well inside our own limit, so the
+// limit is raised to what the largest picture we accept needs, plus a little
+// for row padding.
+constexpr std::int64_t LargestDecodedBytesPerPixel = 8;
+constexpr int QtAllocationLimitMB =
+    int((MaxPicturePixels * LargestDecodedBytesPerPixel + (1 << 20) - 1) >> 20) + 16;
+
+// A file larger than this cannot hold a picture we accept: even stored
+// without compression, MaxPicturePixels of the widest pixels (16-bit RGBA
+// PNG, 8 bytes) fit with room for headers and metadata. Checked before the
+// file is read into memory.
+constexpr std::int64_t MaxPictureFileBytes =
+    MaxPicturePixels * LargestDecodedBytesPerPixel + (std::int64_t(64) << 20);
+
+// Enough of a file's start for every format's header.
+constexpr qint64 HeaderBytes = 256;
+
+void RaiseQtAllocationLimit()
+{
+    static const bool done = [] {
+        QImageReader::setAllocationLimit(QtAllocationLimitMB);
+        return true;
+    }();
+    (void)done;
+}
+
+QString NotOfFormat(const PictureFormat &format)
+{
+    return Texts::CauseNotOfFormat.arg(QLatin1String(format.Name));
+}
+
+// Checks that the path names a regular file of an acceptable size; the file
+// is opened on success.
+void OpenPictureFile(const QString &path, QFile &file)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        FailFile(path, Texts::CauseNoSuchFile);
+    // Directories, pipes and devices are not picture files; reading a pipe or
+    // a device could also block or never end.
+    if (!info.isFile())
+        FailFile(path, Texts::CauseCannotRead);
+    if (info.size() > MaxPictureFileBytes)
+        FailFile(path, Texts::CausePictureTooLarge);
+    file.setFileName(path);
+    if (!file.open(QIODevice::ReadOnly))
+        FailFile(path, Texts::CauseCannotRead);
+}
+
+// The whole file in memory: it is checked and then decoded from there, so the
+// disk is read once.
+QByteArray ReadWholeFile(const QString &path)
+{
+    QFile file;
+    OpenPictureFile(path, file);
+    QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        FailFile(path, Texts::CauseCannotRead);
+    if (data.isEmpty())
+        FailFile(path, Texts::CauseEmptyFile);
+    return data;
+}
+
+void CheckSignature(const QString &path, const QByteArray &data, const PictureFormat &format)
+{
+    if (data.startsWith(format.Signature))
+        return;
+    // A file cut off inside the signature is a damaged picture of the format,
+    // anything else is some other kind of file.
+    if (data.size() < format.Signature.size() && format.Signature.startsWith(data))
+        FailFile(path, Texts::CauseDamaged);
+    FailFile(path, NotOfFormat(format));
+}
+
+bool TooManyPixels(std::int64_t width, std::int64_t height)
+{
+    return width > MaxPicturePixels || height > MaxPicturePixels
+        || width * height > MaxPicturePixels;
+}
+
+// Whether a bitmap can be written over as it is: the right size and format,
+// and its pixels shared with no other image (writing would copy them first).
+bool Reusable(const QImage &image, QSize size, QImage::Format format)
+{
+    return !image.isNull() && image.size() == size && image.format() == format
+        && image.isDetached();
+}
+
+// A bitmap for memory that is kept from picture to picture. The first touch
+// of fresh memory costs a page fault for every 4 KB; for a 30 MB picture that
+// is as slow as decoding it. Asked for in 2 MB steps with the hint that the
+// system may back them with large pages, the same memory is ready in a few
+// milliseconds. Falls back to a plain bitmap where that is not to be had.
+QImage LargeBitmap(QSize size, QImage::Format format)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::size_t LargePage = std::size_t(2) << 20;
+    const int depth = QImage::toPixelFormat(format).bitsPerPixel();
+    const std::int64_t bytesPerLine = (std::int64_t(size.width()) * depth + 31) / 32 * 4;
+    const std::int64_t bytes = bytesPerLine * size.height();
+    if (depth > 0 && !size.isEmpty() && bytes >= std::int64_t(LargePage)
+        && bytesPerLine <= std::numeric_limits<qsizetype>::max()) {
+        const std::size_t rounded = (std::size_t(bytes) + LargePage - 1) / LargePage * LargePage;
+        if (void *memory = std::aligned_alloc(LargePage, rounded)) {
+            madvise(memory, rounded, MADV_HUGEPAGE);
+            QImage image(static_cast<uchar *>(memory), size.width(), size.height(),
+                         qsizetype(bytesPerLine), format, [](void *p) { std::free(p); }, memory);
+            if (!image.isNull())
+                return image;
+            std::free(memory);
+        }
+    }
+#endif
+    return QImage(size, format);
+}
+
+} // namespace
+
+bool Prepare24Bit(QImage &into, QSize size, bool keep)
+{
+    if (Reusable(into, size, QImage::Format_RGB888))
+        return true;
+    into = QImage();
+    into = keep ? LargeBitmap(size, QImage::Format_RGB888) : QImage(size, QImage::Format_RGB888);
+    return !into.isNull();
+}
+
+namespace {
+
+// The decoded picture as a 24-bit bitmap; transparent and partly transparent
+// pixels are blended over white, as if the picture were drawn on a new sheet.
+// Into receives it, every pixel written; its memory is reused when it fits,
+// and allocated to be kept when keep is set. False when out of memory.
+bool FlattenOverWhite(const QImage &decoded, QImage &into, bool keep)
+{
+    if (!decoded.hasAlphaChannel()) {
+        // The common large case, a picture Qt decodes to 32 bits, is copied
+        // by hand so that the bitmap kept from the last picture can take it;
+        // the result is the bytes convertToFormat gives.
+        if (decoded.format() == QImage::Format_RGB32) {
+            if (!Prepare24Bit(into, decoded.size(), keep))
+                return false;
+            const int width = decoded.width();
+            for (int y = 0; y < decoded.height(); ++y) {
+                const auto *src = reinterpret_cast<const QRgb *>(decoded.constScanLine(y));
+                uchar *dst = into.scanLine(y);
+                for (int x = 0; x < width; ++x) {
+                    const QRgb p = src[x];
+                    dst[0] = uchar(qRed(p));
+                    dst[1] = uchar(qGreen(p));
+                    dst[2] = uchar(qBlue(p));
+                    dst += 3;
+                }
+            }
+            return true;
+        }
+        into = decoded.convertToFormat(QImage::Format_RGB888);
+        return !into.isNull();
+    }
+
+    const QImage argb = decoded.convertToFormat(QImage::Format_ARGB32);
+    if (argb.isNull() || !Prepare24Bit(into, argb.size(), keep))
+        return false;
+    const int width = argb.width();
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto *src = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
+        uchar *dst = into.scanLine(y);
+        for (int x = 0; x < width; ++x) {
+            const QRgb p = src[x];
+            const int a = qAlpha(p);
+            const int white = 255 * (255 - a) + 127;
+            dst[0] = uchar((qRed(p) * a + white) / 255);
+            dst[1] = uchar((qGreen(p) * a + white) / 255);
+            dst[2] = uchar((qBlue(p) * a + white) / 255);
+            dst += 3;
+        }
+    }
+    return true;
+}
+
+// Qt's reader, for the formats and files no direct decoder takes. It reads
+// one format only: the format is forced and Qt may not try any other reader.
+// The reader always decodes into fresh memory (prepared by the format, or its
+// own), so nothing of an earlier picture can show through pixels a reader
+// leaves alone; only the 24-bit result reuses picture.
+void DecodeWithQt(const QString &path, const QByteArray &data, const PictureFormat &format,
+                  QImage &picture, bool keep)
+{
+    RaiseQtAllocationLimit();
+
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format.QtFormat);
+    reader.setAutoDetectImageFormat(false);
+    reader.setDecideFormatFromContent(false);
+
+    QSize size = reader.size();
+    if (size == QSize())   // the reader could not make sense of the header
+        FailFile(path, Texts::CauseDamaged);
+    if (format.DecodedSize)
+        size = format.DecodedSize(data, size);
+    size.setHeight(std::abs(size.height()));   // a BMP stored top-down gives a negative height
+    if (size.width() <= 0 || size.height() <= 0)
+        FailFile(path, Texts::CauseDamaged);
+    if (std::int64_t(size.width()) * size.height() > MaxPicturePixels)
+        FailFile(path, Texts::CausePictureTooLarge);
+
+    QImage decoded;
+    if (format.PrepareDecoded)
+        format.PrepareDecoded(path, data, size, reader.imageFormat(), decoded);
+    if (!reader.read(&decoded) || decoded.isNull())
+        FailFile(path, Texts::CauseDamaged);
+    if (std::int64_t(decoded.width()) * decoded.height() > MaxPicturePixels)
+        FailFile(path, Texts::CausePictureTooLarge);
+    if (format.AfterDecode)
+        format.AfterDecode(data, decoded);
+
+    if (!FlattenOverWhite(decoded, picture, keep))
+        FailFile(path, Texts::CausePictureTooLarge);   // out of memory for the 24-bit copy
+}
+
+// The one way a file becomes a picture. Picture receives it: reused when it
+// fits and keep is set, which also allocates new memory to be kept.
+void DecodeFile(const QString &path, const PictureFormat &format, QImage &picture, bool keep)
+{
+    const QByteArray data = ReadWholeFile(path);
+    CheckSignature(path, data, format);
+    // The header's own figures first: Qt's readers fail on some large sizes
+    // without saying why (a BMP above 16384 x 16384, for one).
+    const DeclaredSize declared = format.DeclaredDimensions(data);
+    if (TooManyPixels(declared.Width, declared.Height))
+        FailFile(path, Texts::CausePictureTooLarge);
+    if (format.CheckStructure)
+        format.CheckStructure(path, data);
+    if (!format.DecodeDirect
+        || format.DecodeDirect(path, data, picture, keep) != DirectOutcome::Done)
+        DecodeWithQt(path, data, format, picture, keep);
+    // What the bitmap says about itself is this picture's alone: a reused
+    // one keeps no colour space or resolution of the one before. The bytes
+    // are the file's own samples; nothing here manages colour.
+    if (picture.colorSpace().isValid())
+        picture.setColorSpace(QColorSpace());
+    const QImage blank(1, 1, QImage::Format_RGB888);
+    if (picture.dotsPerMeterX() != blank.dotsPerMeterX())
+        picture.setDotsPerMeterX(blank.dotsPerMeterX());
+    if (picture.dotsPerMeterY() != blank.dotsPerMeterY())
+        picture.setDotsPerMeterY(blank.dotsPerMeterY());
+}
+
+// Upper-cases the ASCII letters only, so that no other letter can turn into
+// one of the extensions compared against.
+QString AsciiUpper(QString text)
+{
+    for (QChar &c : text) {
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - (u'a' - u'A'));
+    }
+    return text;
+}
+
+const std::array<std::pair<const char *, const PictureFormat *>, 3> Extensions{{
+    {".BMP", &BmpFormat},
+    {".GIF", &GifFormat},
+    {".PNG", &PngFormat},
+}};
+
+const PictureFormat *FormatOfName(const QString &path)
+{
+    // The extension is everything from the last dot of the file name on.
+    const QString fileName = QFileInfo(path).fileName();
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    if (dot < 0)
+        return nullptr;
+    const QString extension = AsciiUpper(fileName.mid(dot));
+    for (const auto &[name, format] : Extensions) {
+        if (extension == QLatin1String(name))
+            return format;
+    }
+    return nullptr;
+}
+
+const PictureFormat &FormatOfNameOrFail(const QString &path)
+{
+    const PictureFormat *format = FormatOfName(path);
+    if (!format)
+        FailFile(path, Texts::CauseNotAPicture);
+    return *format;
+}
+
+void LoadFile(const QString &path, QImage &bitmap, const PictureFormat &format)
+{
+    // The caller's bitmap is touched only once the picture is ready, so a
+    // failed load leaves it as it was.
+    QImage picture;
+    DecodeFile(path, format, picture, false);
+    bitmap = std::move(picture);
+}
+
+} // namespace
+} // namespace PictureLoading
+
+using namespace PictureLoading;
+
+void LoadBmpFile(const QString &path, QImage &bitmap)
+{
+    LoadFile(path, bitmap, BmpFormat);
+}
+
+void LoadGifFile(const QString &path, QImage &bitmap)
+{
+    // For an animation the first frame serves: the first read gives it.
+    LoadFile(path, bitmap, GifFormat);
+}
+
+void LoadPngFile(const QString &path, QImage &bitmap)
+{
+    LoadFile(path, bitmap, PngFormat);
+}
+
+bool IsPictureFileName(const QString &path)
+{
+    return FormatOfName(path) != nullptr;
+}
+
+void LoadPictureFile(const QString &path, QImage &bitmap)
+{
+    LoadFile(path, bitmap, FormatOfNameOrFail(path));
+}
+
+void LoadPictureFile(const QString &path, PictureBuffers &buffers)
+{
+    DecodeFile(path, FormatOfNameOrFail(path), buffers.Picture, true);
+}
+
+std::int64_t PictureLoadBytes(const QString &path)
+{
+    const PictureFormat *format = FormatOfName(path);
+    QFile file(path);
+    if (!format || !file.open(QIODevice::ReadOnly))
+        return 0;
+    const DeclaredSize declared = format->DeclaredDimensions(file.read(HeaderBytes));
+    if (TooManyPixels(declared.Width, declared.Height))
+        return 0;   // refused from its header
+    return file.size() + declared.Width * declared.Height * format->PeakBytesPerPixel;
+}
+
+void LoadResourceImage(const QString &name, QImage &bitmap)
+{
+    RaiseQtAllocationLimit();
+
+    // Built-in artwork lives under :/named/ with upper-case names and no
+    // extension. A name with a path separator would reach outside that
+    // folder, so it is simply not found.
+    const bool plainName = !name.isEmpty() && !name.contains(u'/') && !name.contains(u'\\');
+    const QString resourcePath = QStringLiteral(":/named/") + name.toUpper();
+    QFile resource(resourcePath);
+    if (!plainName || !QFileInfo(resourcePath).isFile() || !resource.open(QIODevice::ReadOnly))
+        throw BarwikiError(Texts::NoBuiltInPicture.arg(name));
+
+    QImageReader reader(&resource, "jpeg");
+    reader.setAutoDetectImageFormat(false);
+    reader.setDecideFormatFromContent(false);
+    QImage decoded;
+    QImage picture;
+    if (reader.read(&decoded))
+        picture = decoded.convertToFormat(QImage::Format_RGB888);
+    if (picture.isNull())
+        throw BarwikiError(Texts::CannotLoadBuiltInPicture.arg(name, Texts::CauseBuiltInDamaged));
+    bitmap = std::move(picture);
+}

@@ -1,0 +1,269 @@
+// PNG: the chunk list checked against the file's length, then every picture
+// decoded by libpng straight into the 24-bit bitmap. Qt's reader is left only
+// the files libpng stops on, so whether a damaged file is refused is decided
+// as it always was.
+
+#include "imaging/PictureFormat.h"
+
+#include "common/Texts.h"
+#include "imaging/ImageLoaders.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace PictureLoading {
+namespace {
+
+constexpr qsizetype SignatureSize = 8;
+
+DeclaredSize PngDeclared(const QByteArray &data)
+{
+    // The first chunk must be IHDR: width and height are its first fields.
+    if (data.size() >= 24 && QByteArrayView(data).sliced(12, 4) == "IHDR")
+        return {BigEndian32(data, 16), BigEndian32(data, 20)};
+    return {};
+}
+
+// Walks the chunk list (length, type, data, CRC after the 8-byte signature)
+// and refuses a chunk that claims more bytes than the file has left. A
+// decoder would otherwise try to allocate and read whatever length a damaged
+// chunk declares, up to gigabytes for a file of a few dozen bytes.
+void CheckPngChunks(const QString &path, const QByteArray &data)
+{
+    constexpr qsizetype ChunkOverhead = 12;   // length, type, CRC
+    const qsizetype size = data.size();
+    qsizetype pos = SignatureSize;
+    while (pos < size) {
+        if (size - pos < ChunkOverhead)
+            FailFile(path, Texts::CauseDamaged);
+        const std::uint32_t length = BigEndian32(data, pos);
+        if (length > 0x7fffffffu || qsizetype(length) > size - pos - ChunkOverhead)
+            FailFile(path, Texts::CauseDamaged);
+        const bool isEnd = QByteArrayView(data).sliced(pos + 4, 4) == "IEND";
+        pos += ChunkOverhead + qsizetype(length);
+        if (isEnd)
+            break;
+    }
+}
+
+// Every PNG, whatever its colour type and bit depth, interlaced or not, comes
+// out of libpng as rows of 8-bit RGB or RGBA:
+// - palette indices become their colours, grey of 1, 2 or 4 bits is spread
+//   over 0..255, grey becomes RGB;
+// - a tRNS chunk (a transparent palette entry, grey or RGB value) becomes an
+//   alpha channel, matched against the samples at the file's own depth;
+// - 16-bit samples are scaled to 8 bits with rounding (v * 255 / 65535), row
+//   by row, so a 16-bit picture never costs more than its 24-bit result.
+// RGB rows go straight into the bitmap; RGBA rows are laid over white as they
+// come, each pixel as FlattenOverWhite does it. No gamma is applied and bKGD
+// is ignored: the file's own samples are what the child colours. These are
+// the bytes Qt's reader gives for the same files, followed by the conversion
+// to 24 bits over white; libpng writes every pixel, whatever was in the
+// bitmap before.
+//
+// libpng reports errors with longjmp. The functions that call it hold no C++
+// objects with destructors between setjmp and the calls, and only hand back
+// an outcome; the caller owns everything that has to be released.
+
+struct PngSource
+{
+    const unsigned char *bytes;
+    std::size_t size;
+    std::size_t position;
+};
+
+struct PngDirectHeader
+{
+    png_uint_32 width;
+    png_uint_32 height;
+    int passes;
+    int channels;   // 3: RGB, 4: RGBA
+};
+
+void PngReadBytes(png_structp png, png_bytep out, png_size_t length)
+{
+    auto *source = static_cast<PngSource *>(png_get_io_ptr(png));
+    if (source->size - source->position < length)
+        png_error(png, "unexpected end of file");
+    std::memcpy(out, source->bytes + source->position, length);
+    source->position += length;
+}
+
+// Errors end the decode here; libpng's own handlers would print them first.
+[[noreturn]] void PngStop(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
+
+void PngIgnoreWarning(png_structp, png_const_charp)
+{
+}
+
+// libpng's state for one decode, released whichever way the decode ends.
+class PngDirectReader
+{
+public:
+    explicit PngDirectReader(const QByteArray &data)
+        : Source{reinterpret_cast<const unsigned char *>(data.constData()),
+                 std::size_t(data.size()), 0}
+    {
+        Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngStop, PngIgnoreWarning);
+        if (Png)
+            Info = png_create_info_struct(Png);
+        if (Png && Info)
+            png_set_read_fn(Png, &Source, PngReadBytes);
+    }
+    ~PngDirectReader() { png_destroy_read_struct(&Png, &Info, nullptr); }
+    PngDirectReader(const PngDirectReader &) = delete;
+    PngDirectReader &operator=(const PngDirectReader &) = delete;
+
+    bool ready() const { return Png && Info; }
+    png_structp png() const { return Png; }
+    png_infop info() const { return Info; }
+
+private:
+    PngSource Source;
+    png_structp Png = nullptr;
+    png_infop Info = nullptr;
+};
+
+// Reads the chunks up to the pixel data and sets libpng to give 8-bit RGB or
+// RGBA rows; NotHandled for any error.
+DirectOutcome PngReadDirectHeader(png_structp png, png_infop info, PngDirectHeader *header)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return DirectOutcome::NotHandled;
+    png_read_info(png, info);
+    const int depth = png_get_bit_depth(png, info);
+    const int colourType = png_get_color_type(png, info);
+    if (colourType == PNG_COLOR_TYPE_PALETTE)
+        png_set_palette_to_rgb(png);
+    if (colourType == PNG_COLOR_TYPE_GRAY && depth < 8)
+        png_set_expand_gray_1_2_4_to_8(png);
+    if (png_get_valid(png, info, PNG_INFO_tRNS) != 0)
+        png_set_tRNS_to_alpha(png);
+    if (depth == 16)
+        png_set_scale_16(png);
+    if ((colourType & PNG_COLOR_MASK_COLOR) == 0)
+        png_set_gray_to_rgb(png);
+    header->passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    header->width = png_get_image_width(png, info);
+    header->height = png_get_image_height(png, info);
+    header->channels = png_get_channels(png, info);
+    if (png_get_bit_depth(png, info) != 8 || (header->channels != 3 && header->channels != 4)
+        || png_get_rowbytes(png, info) != std::size_t(header->width) * header->channels)
+        return DirectOutcome::NotHandled;
+    return DirectOutcome::Done;
+}
+
+// RGB: decodes every row (every pass of an interlaced picture) into the rows
+// from first on, stride bytes apart, then reads the chunks after the pixel
+// data. Each pass writes only its own pixels; together they write them all.
+DirectOutcome PngReadRgbRows(png_structp png, const PngDirectHeader *header, unsigned char *first,
+                             std::ptrdiff_t stride)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return DirectOutcome::NotHandled;
+    for (int pass = 0; pass < header->passes; ++pass) {
+        for (png_uint_32 y = 0; y < header->height; ++y)
+            png_read_row(png, first + std::ptrdiff_t(y) * stride, nullptr);
+    }
+    png_read_end(png, nullptr);
+    return DirectOutcome::Done;
+}
+
+// Lays the pixels of one RGBA row from column `from` on, every `step`th,
+// over white into the RGB row.
+void RgbaOverWhite(const unsigned char *rgba, unsigned char *rgb, png_uint_32 width,
+                   png_uint_32 from, png_uint_32 step)
+{
+    for (png_uint_32 x = from; x < width; x += step) {
+        const unsigned char *s = rgba + std::size_t(x) * 4;
+        unsigned char *d = rgb + std::size_t(x) * 3;
+        const int a = s[3];
+        const int white = 255 * (255 - a) + 127;
+        d[0] = static_cast<unsigned char>((s[0] * a + white) / 255);
+        d[1] = static_cast<unsigned char>((s[1] * a + white) / 255);
+        d[2] = static_cast<unsigned char>((s[2] * a + white) / 255);
+    }
+}
+
+// RGBA: each row is decoded into the one-row scratch buffer and laid over
+// white into the bitmap at once, so no RGBA copy of the picture is ever
+// held. In pass p of an interlaced picture libpng fills in only that pass's
+// pixels of the row, and only those are laid over white; every pixel belongs
+// to exactly one pass.
+DirectOutcome PngReadRgbaRows(png_structp png, const PngDirectHeader *header, unsigned char *first,
+                              std::ptrdiff_t stride, unsigned char *scratch, int interlaced)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return DirectOutcome::NotHandled;
+    for (int pass = 0; pass < header->passes; ++pass) {
+        for (png_uint_32 y = 0; y < header->height; ++y) {
+            png_read_row(png, scratch, nullptr);
+            unsigned char *row = first + std::ptrdiff_t(y) * stride;
+            if (!interlaced)
+                RgbaOverWhite(scratch, row, header->width, 0, 1);
+            else if (PNG_ROW_IN_INTERLACE_PASS(y, pass))
+                RgbaOverWhite(scratch, row, header->width, PNG_PASS_START_COL(pass),
+                              png_uint_32(1) << PNG_PASS_COL_SHIFT(pass));
+        }
+    }
+    png_read_end(png, nullptr);
+    return DirectOutcome::Done;
+}
+
+DirectOutcome DecodePngDirect(const QString &path, const QByteArray &data, QImage &picture,
+                              bool keep)
+{
+    PngDirectReader reader(data);
+    if (!reader.ready())
+        return DirectOutcome::NotHandled;
+    PngDirectHeader header{};
+    if (PngReadDirectHeader(reader.png(), reader.info(), &header) != DirectOutcome::Done)
+        return DirectOutcome::NotHandled;
+    if (header.width == 0 || header.height == 0
+        || std::int64_t(header.width) * header.height > MaxPicturePixels)
+        return DirectOutcome::NotHandled;
+    const QSize size(int(header.width), int(header.height));
+    if (!Prepare24Bit(picture, size, keep))
+        FailFile(path, Texts::CausePictureTooLarge);
+    if (header.channels == 3)
+        return PngReadRgbRows(reader.png(), &header, picture.bits(), picture.bytesPerLine());
+    std::vector<unsigned char> scratch(std::size_t(header.width) * 4);
+    const int interlaced = png_get_interlace_type(reader.png(), reader.info()) != PNG_INTERLACE_NONE;
+    return PngReadRgbaRows(reader.png(), &header, picture.bits(), picture.bytesPerLine(),
+                           scratch.data(), interlaced);
+}
+
+// The files libpng stops on go to Qt's reader, which decodes into a bitmap
+// of the size and format it reports when it is handed one. That bitmap is
+// fresh and cleared, so rows a damaged file never reaches hold no earlier
+// picture and the same file always gives the same bytes.
+void PreparePng(const QString &path, const QByteArray &, QSize size, QImage::Format readerFormat,
+                QImage &decoded)
+{
+    if (readerFormat == QImage::Format_Invalid)
+        return;
+    decoded = QImage(size, readerFormat);
+    if (decoded.isNull())
+        FailFile(path, Texts::CausePictureTooLarge);
+    decoded.fill(0);
+}
+
+} // namespace
+
+// Qt's reader is left only damaged files; it decodes to up to 8 bytes a pixel
+// (16-bit RGBA), then the 24-bit copy.
+const PictureFormat PngFormat{
+    "png", "PNG", "\x89PNG\r\n\x1a\n",
+    PngDeclared, CheckPngChunks, DecodePngDirect, nullptr, PreparePng, nullptr,
+    11,
+};
+
+} // namespace PictureLoading
