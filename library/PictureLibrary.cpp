@@ -3,6 +3,7 @@
 #include "common/AtomicFile.h"
 #include "common/BarwikiError.h"
 #include "common/Texts.h"
+#include "imaging/ImageLoaders.h"
 
 #include <QCollator>
 #include <QDir>
@@ -73,16 +74,6 @@ std::optional<std::int32_t> ParseInteger(const QByteArray &text)
     }
     const std::uint32_t bits = negative ? 0u - std::uint32_t(value) : std::uint32_t(value);
     return std::int32_t(bits);
-}
-
-// Upper-cases the ASCII letters only, so that no other letter can turn into
-// one of the extensions compared against.
-QString AsciiUpper(QString text)
-{
-    for (QChar &c : text)
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - (u'a' - u'A'));
-    return text;
 }
 
 } // namespace
@@ -169,13 +160,9 @@ void ListPictureFiles(const QString &directory, QStringList &list)
     for (const QFileInfo &entry : entries) {
         if (!entry.isFile())
             continue;
-        const QString name = entry.fileName();
-        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-        if (dot < 0)
-            continue;
-        const QString extension = AsciiUpper(name.mid(dot));
-        if (extension == u".BMP" || extension == u".GIF" || extension == u".PNG")
-            names.append(name);
+        // The loaders decide which names are pictures, so the two never disagree.
+        if (IsPictureFileName(entry.fileName()))
+            names.append(entry.fileName());
     }
     SortNames(names);
     list.append(names);
