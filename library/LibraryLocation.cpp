@@ -5,10 +5,12 @@
 #include "common/Texts.h"
 #include "library/PictureLibrary.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -175,6 +177,22 @@ int RenameNoReplace(const QString &from, const QString &to)
     return ::rename(source.constData(), target.constData()) == 0 ? 0 : errno;
 }
 
+// Removes the work folders that a start killed half-way through the copy left
+// beside the library: ours by name (".Barwiki-" and hexadecimal digits, as
+// MakeWorkFolder names them), and old enough that no running start can still
+// be filling them.
+void RemoveStaleWorkFolders(const QString &parent)
+{
+    static const QRegularExpression ours(QStringLiteral("^\\.Barwiki-[0-9a-f]{1,8}$"));
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QFileInfoList entries = QDir(parent).entryInfoList(
+        QDir::Dirs | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot, QDir::Unsorted);
+    for (const QFileInfo &entry : entries)
+        if (ours.match(entry.fileName()).hasMatch()
+            && entry.lastModified().secsTo(now) >= StaleTemporarySeconds)
+            QDir(entry.filePath()).removeRecursively();
+}
+
 // A hidden folder of our own beside the library, to build the copy in.
 int MakeWorkFolder(const QString &parent, QString &work)
 {
@@ -295,6 +313,7 @@ QString CreateUserLibrary(const QString &samplesDir, const QString &userDir)
     if (const int error = MakePath(parent))
         return CauseOf(error);
 
+    RemoveStaleWorkFolders(parent);
     QString work;
     if (const int error = MakeWorkFolder(parent, work))
         return CauseOf(error);

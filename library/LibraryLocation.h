@@ -60,7 +60,8 @@ LibraryLocation LocateLibrary(const QString &exeDir, const QString &userDir);
 // library appears whole or not at all and an existing folder is never
 // replaced (one made meanwhile by another start of the program is kept and
 // counts as success). Returns an empty text on success, else the cause in
-// Polish; a failed copy leaves nothing behind.
+// Polish; a failed copy leaves nothing behind, and the work folder of a start
+// killed half-way is removed by the next one.
 QString CreateUserLibrary(const QString &samplesDir, const QString &userDir);
 
 // An icon choice: icon n for folder f (1-based). Written to the folder's

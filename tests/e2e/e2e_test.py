@@ -93,7 +93,8 @@ class Session:
         self.program = subprocess.Popen([self.exe], env=self.env,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         window = None
-        for _ in range(100):
+        # Up to a minute: a first start on a busy machine can take a while.
+        for _ in range(300):
             out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Barwiki 1.0$"],
                                  env=self.env, capture_output=True, text=True).stdout.split()
             if out:

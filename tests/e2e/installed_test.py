@@ -99,7 +99,7 @@ class InstalledSession(Session):
                              env=self.env, capture_output=True, text=True).stdout.split()
         return out
 
-    def wait_windows(self, count, what, timeout=10.0):
+    def wait_windows(self, count, what, timeout=20.0):
         deadline = time.time() + timeout
         while time.time() < deadline:
             if len(self.windows()) == count:

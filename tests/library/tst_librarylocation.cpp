@@ -15,6 +15,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
+#include <filesystem>
+
 using Kind = LibraryLocation::Kind;
 Q_DECLARE_METATYPE(LibraryLocation::Kind)
 
@@ -126,6 +129,7 @@ class TestLibraryLocation : public QObject
 private slots:
     void locate_data();
     void locate();
+    void staleWorkFolders();
     void chooseIcon_data();
     void chooseIcon();
     void picturesFolder_data();
@@ -233,6 +237,36 @@ void TestLibraryLocation::locate()
     QCOMPARE(userDir.isEmpty() ? Absent : UserFolderAfter(QDir::cleanPath(root + userDir)), userAfter);
 
     QCOMPARE(outsideLibrary(Snapshot(root)), before);
+}
+
+// A start killed half-way through the copy leaves its hidden work folder; the
+// next start removes it, and only it: a fresh one may belong to a start
+// running now, and other names are not the program's.
+void TestLibraryLocation::staleWorkFolders()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString root = dir.path() + QLatin1Char('/');
+    const QString pictures = QStringLiteral("home/Obrazy/");
+    MakeTree(root, SampleTree + QStringList{Bin, pictures + ".Barwiki-1a2b3c/Zwierzęta/kot.png",
+                                            pictures + ".Barwiki-4d5e/", pictures + ".Barwiki-zzz/",
+                                            pictures + "Barwiki-1a2b/"});
+    const auto age = [&](const QString &folder) {
+        std::error_code error;
+        std::filesystem::last_write_time(QFile::encodeName(root + pictures + folder).toStdString(),
+                                         std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5),
+                                         error);
+        QVERIFY2(!error, error.message().c_str());
+    };
+    age(QStringLiteral(".Barwiki-1a2b3c"));
+    age(QStringLiteral(".Barwiki-zzz"));
+    age(QStringLiteral("Barwiki-1a2b"));
+
+    const LibraryLocation found = LocateLibrary(root + Bin, root + pictures + QStringLiteral("Barwiki/"));
+    QCOMPARE(found.Where, Kind::UserLibrary);
+    QDir folder(root + pictures);
+    QCOMPARE(folder.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+             (QStringList{".Barwiki-4d5e", ".Barwiki-zzz", "Barwiki", "Barwiki-1a2b"}));
 }
 
 void TestLibraryLocation::chooseIcon_data()
