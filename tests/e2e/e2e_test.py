@@ -141,6 +141,10 @@ class Session:
         self.run("xdotool", "mousemove", str(point[0]), str(point[1]), "click", str(button))
 
     def alt_click(self, point):
+        # A press that follows an earlier press on the same spot within the
+        # double-click time (Qt's default is 400 ms) arrives as a double
+        # click, which does not open the icon chooser: let that time pass.
+        time.sleep(0.6)
         self.run("xdotool", "mousemove", str(point[0]), str(point[1]), "keydown", "alt",
                  "mousedown", "1", "mouseup", "1", "keyup", "alt")
 
