@@ -44,6 +44,9 @@ public:
     // fill ran.
     bool Press(MouseButton button, int x, int y);
 
+    // Whether the last fill changed any pixel; false once it was undone.
+    bool LastFillChangedPixels() const { return !Filler.Runs().empty(); }
+
     // Gives the pixels changed by the last fill back their colour and uses
     // the record up. Does nothing when no fill can be undone. Returns true
     // when the record was used.

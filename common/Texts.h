@@ -95,6 +95,21 @@ inline const QString CausePictureTooLarge = QStringLiteral("obrazek jest za duż
 // %1 is BMP, GIF or PNG: the kind the file's extension promises.
 inline const QString CauseNotOfFormat = QStringLiteral("to nie jest obrazek %1");
 
+// Children's works: the folder they are kept in, the name of a work whose
+// picture has no name, and the error shown once for a picture that could be
+// kept nowhere. %1 is the picture's name, %2 and %3 the two folders tried,
+// %4 and %5 why each failed.
+inline const QString WorksFolder = QStringLiteral("Moje prace");
+inline const QString UnnamedWork = QStringLiteral("obrazek");
+inline const QString CannotKeepWork = QStringLiteral(
+    "Nie można zapisać pracy „%1”.\nFolder „%2”: %4.\nFolder „%3”: %5");
+inline const QString CannotKeepWorkOneFolder = QStringLiteral(
+    "Nie można zapisać pracy „%1” w folderze „%2”: %3");
+
+// Printing. %1 is the picture's name.
+inline const QString PrintTitle = QStringLiteral("Barwiki – %1");
+inline const QString CannotPrint = QStringLiteral("Nie można wydrukować obrazka: drukarka nie przyjęła wydruku");
+
 // Writing files. %1 is the file's name, %2 one of the causes below.
 inline const QString CannotWriteFile = QStringLiteral("Nie można zapisać pliku „%1”: %2");
 inline const QString CauseDiskFull = QStringLiteral("brak miejsca na dysku");
