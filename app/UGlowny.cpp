@@ -1,5 +1,6 @@
 #include "app/UGlowny.h"
 
+#include "app/Printing.h"
 #include "app/UMiniatury.h"
 #include "artwork/ArtworkNames.h"
 #include "artwork/Layout.h"
@@ -18,6 +19,8 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QScreen>
 #include <QShortcut>
 #include <cmath>
@@ -37,8 +40,8 @@ int CentredPanelOffset(int windowLength, int artworkLength)
 }
 
 TFGlowny::TFGlowny(ProgramState &state, ScreenInfo screen)
-    : QWidget(nullptr, Qt::FramelessWindowHint), Canvas(state), State(state),
-      Screen(std::move(screen))
+    : QWidget(nullptr, Qt::FramelessWindowHint), Canvas(state), Works(state, Canvas, this),
+      State(state), Screen(std::move(screen))
 {
     setObjectName(QStringLiteral("FGlowny"));
     setWindowTitle(Texts::AppTitle);
@@ -48,6 +51,10 @@ TFGlowny::TFGlowny(ProgramState &state, ScreenInfo screen)
     black.setColor(QPalette::Window, Qt::black);
     setPalette(black);
     EndProgram = [] { QCoreApplication::quit(); };
+    ChoosePrinter = [this](QPrinter &printer) {
+        QPrintDialog dialog(&printer, this);
+        return dialog.exec() == QDialog::Accepted;
+    };
     CreateControls();
 }
 
@@ -150,6 +157,10 @@ void TFGlowny::CreateControls()
     auto *copy = new QShortcut(QKeySequence::Copy, this);
     connect(copy, &QShortcut::activated, this,
             [this] { Guarded(this, [&] { LKopiujObrazekClick(); }); });
+    auto *save = new QShortcut(QKeySequence::Save, this);
+    connect(save, &QShortcut::activated, this, [this] { Guarded(this, [&] { SaveWorkNow(); }); });
+    auto *print = new QShortcut(QKeySequence::Print, this);
+    connect(print, &QShortcut::activated, this, [this] { Guarded(this, [&] { PrintCanvas(); }); });
 }
 
 void TFGlowny::ShowAtStart()
@@ -252,20 +263,29 @@ void TFGlowny::LOpenMiniaturyClick()
 {
     if (!FMiniatury)
         return;
+    if (Works.TakeLibraryChanged())
+        RescanLibrary();
     FMiniatury->SetArtworkOrigin(PTlo->mapToGlobal(QPoint(0, 0)));
     FMiniatury->exec();
 }
 
 void TFGlowny::LCloseClick()
 {
-    // A failed save is shown by the handler's guard and the program stays open.
+    // The coloured picture is written first. A work that could be kept
+    // nowhere is reported and the program stays open, so that a parent can
+    // make room and close again; a failed settings file is shown by the
+    // handler's guard and the program stays open too.
+    if (Works.SaveAndWait())
+        return;
     SaveSettings(State);
     EndProgram();
 }
 
 void TFGlowny::closeEvent(QCloseEvent *event)
 {
-    // Closed by the window system: the lists go, the settings are not written.
+    // Closed by the window system: the coloured picture is written, the lists
+    // go, the settings are not written.
+    Works.SaveAndWait();
     State.FolderList.clear();
     State.FileList.clear();
     event->accept();
@@ -340,14 +360,18 @@ static MouseButton CanvasButton(Qt::MouseButton button)
 
 void TFGlowny::ImPodObrazMouseDown(Qt::MouseButton button, QPoint point)
 {
-    if (Canvas.Press(CanvasButton(button), point.x(), point.y()))
+    if (Canvas.Press(CanvasButton(button), point.x(), point.y())) {
+        Works.Filled(Canvas.LastFillChangedPixels());
         ImPodObraz->update();
+    }
 }
 
 void TFGlowny::LCofnijClick()
 {
-    if (Canvas.Undo())
+    if (Canvas.Undo()) {
+        Works.Undone();
         ImPodObraz->update();
+    }
 }
 
 void TFGlowny::LKopiujObrazekClick()
@@ -356,15 +380,54 @@ void TFGlowny::LKopiujObrazekClick()
     QGuiApplication::clipboard()->setImage(Canvas.Bitmap());
 }
 
+void TFGlowny::SaveWorkNow()
+{
+    Works.SaveNow();
+}
+
+void TFGlowny::PrintCanvas()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(Texts::PrintTitle.arg(LNazwaPliku->text()));
+    SetPrintOrientation(printer, Canvas.Bitmap());
+    if (ChoosePrinter && ChoosePrinter(printer))
+        PrintPicture(printer, Canvas.Bitmap());
+}
+
+void TFGlowny::RescanLibrary()
+{
+    ProgramState scanned = State;
+    ScanLibrary(scanned);
+    // A folder whose pictures the browser lists keeps its button; should the
+    // new folder push it past the last button, the list waits for a restart.
+    const QString open = State.FolderList.value(State.CurrentFolder - 1);
+    const qsizetype place = scanned.FolderList.indexOf(open);
+    if (!State.FileList.isEmpty() && (place < 0 || place >= MaxFolders))
+        return;
+    State.FolderList = scanned.FolderList;
+    State.FolderIcons = scanned.FolderIcons;
+    if (place >= 0)
+        State.CurrentFolder = int(place) + 1;
+    if (FMiniatury)
+        FMiniatury->DrawFolderIcons();
+}
+
 void TFGlowny::ShowPicture(int n)
 {
-    LNazwaPliku->setText(Canvas.ShowPicture(PictureFilePath(State, n)));
+    // The picture on the canvas is written before another one replaces it.
+    Works.SaveNow();
+    const QString path = PictureFilePath(State, n);
+    LNazwaPliku->setText(Canvas.ShowPicture(path));
+    Works.PictureOpened(path, LNazwaPliku->text());
     ImPodObraz->update();
 }
 
 void TFGlowny::OpenChosenPicture(int n)
 {
-    LNazwaPliku->setText(Canvas.OpenChosenPicture(n, PictureFilePath(State, n)));
+    Works.SaveNow();
+    const QString path = PictureFilePath(State, n);
+    LNazwaPliku->setText(Canvas.OpenChosenPicture(n, path));
+    Works.PictureOpened(path, LNazwaPliku->text());
     ImPodObraz->update();
     if (FMiniatury)
         FMiniatury->accept();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/WorkKeeper.h"
 #include "colouring/Canvas.h"
 #include "common/ProgramState.h"
 
@@ -12,6 +13,7 @@ class Hotspot;
 class PictureBox;
 class ColourPatch;
 class QLabel;
+class QPrinter;
 class TFMiniatury;
 
 // Where the window modes and the first placement read the desktop from. The
@@ -60,6 +62,9 @@ public:
     void ImPodObrazMouseDown(Qt::MouseButton button, QPoint point);
     void LCofnijClick();
     void LKopiujObrazekClick();
+    // Ctrl+S: the coloured picture is saved now. Ctrl+P: it is printed.
+    void SaveWorkNow();
+    void PrintCanvas();
 
     // Puts picture n (1-based in FileList) on the canvas and its name in the
     // caption. The picture is loaded first: when that fails, the canvas and
@@ -100,8 +105,14 @@ public:
     // The canvas: its bitmap, shown by ImPodObraz, and its undo record.
     PictureCanvas Canvas;
 
+    // Keeps every coloured picture in the library's works folder.
+    WorkKeeper Works;
+
     // Ends the program; replaced by tests, which must not quit the test runner.
     std::function<void()> EndProgram;
+    // Lets the user set up the printer (the print dialog); false when the
+    // printing is called off. Tests print to a file without a dialog.
+    std::function<bool(QPrinter &)> ChoosePrinter;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -110,6 +121,9 @@ protected:
 private:
     void CreateControls();
     void CentrePanel();
+    // Lists the library's folders again after the works folder was made, so
+    // that the browser shows it; the folder open in the browser stays open.
+    void RescanLibrary();
 
     ProgramState &State;
     TFMiniatury *FMiniatury = nullptr;

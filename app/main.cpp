@@ -1,3 +1,4 @@
+#include "app/Printing.h"
 #include "app/UAbout.h"
 #include "app/UGlowny.h"
 #include "app/UMiniatury.h"
@@ -11,6 +12,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(Texts::AppName);
     QApplication::setApplicationDisplayName(Texts::AppTitle);
+    UsePolishQtTexts();
 
     // The three windows, in this order; they live until the program ends. The
     // browser must exist before the main window's start-up paints into it.

@@ -1,0 +1,103 @@
+#include "app/WorkKeeper.h"
+
+#include "colouring/Canvas.h"
+#include "common/Texts.h"
+#include "library/PictureLibrary.h"
+#include "widgets/ErrorBox.h"
+
+#include <QGuiApplication>
+#include <QSessionManager>
+#include <QStandardPaths>
+
+QString FallbackWorksFolder()
+{
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (pictures.isEmpty())
+        return {};
+    return pictures + QStringLiteral("/Barwiki/") + Texts::WorksFolder;
+}
+
+WorkKeeper::WorkKeeper(ProgramState &state, const PictureCanvas &canvas, QWidget *window)
+    : State(state), Canvas(canvas), Window(window),
+      Saver([this] {
+          // On the saving thread: the results are taken on the window's.
+          QMetaObject::invokeMethod(this, [this] { TakeResults(true); }, Qt::QueuedConnection);
+      })
+{
+    SaveTimer.setSingleShot(true);
+    SaveTimer.setInterval(SaveDelayMs);
+    connect(&SaveTimer, &QTimer::timeout, this, &WorkKeeper::SaveNow);
+
+    // The desktop session ends, or the event loop does: whatever is
+    // coloured is written before the program goes. The session manager
+    // wants its answer in the call, so the connection is direct.
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        connect(app, &QGuiApplication::commitDataRequest, this,
+                [this](QSessionManager &) { SaveAndWait(false); }, Qt::DirectConnection);
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] { SaveAndWait(false); });
+    }
+}
+
+WorkKeeper::~WorkKeeper()
+{
+    Saver.WaitUntilIdle();
+}
+
+WorkFolders WorkKeeper::Folders() const
+{
+    return {LibraryRoot(State) + Texts::WorksFolder, FallbackFolder};
+}
+
+void WorkKeeper::PictureOpened(const QString &path, const QString &caption)
+{
+    SaveTimer.stop();
+    Current.Open(path, caption, Folders());
+}
+
+void WorkKeeper::Filled(bool changedPixels)
+{
+    Current.Filled(changedPixels);
+    if (Current.Unsaved() && !SaveTimer.isActive())
+        SaveTimer.start();
+}
+
+void WorkKeeper::Undone()
+{
+    Current.Undone();
+    if (Current.Unsaved() && !SaveTimer.isActive())
+        SaveTimer.start();
+}
+
+void WorkKeeper::SaveNow()
+{
+    SaveTimer.stop();
+    if (std::shared_ptr<WorkFile> work = Current.TakeUnsaved())
+        Saver.Queue({std::move(work), Canvas.Bitmap(), Folders()});
+}
+
+bool WorkKeeper::SaveAndWait(bool showFailures)
+{
+    SaveNow();
+    Saver.WaitUntilIdle();
+    return TakeResults(showFailures);
+}
+
+bool WorkKeeper::TakeLibraryChanged()
+{
+    return std::exchange(LibraryChanged, false);
+}
+
+bool WorkKeeper::TakeResults(bool showFailures)
+{
+    bool shown = false;
+    for (const SaveResult &result : Saver.TakeResults()) {
+        if (result.CreatedLibraryFolder)
+            LibraryChanged = true;
+        if (result.Saved() || !showFailures || result.Work->FailureShown)
+            continue;
+        result.Work->FailureShown = true;
+        shown = true;
+        ShowErrorBox(Window, result.FailureMessage());
+    }
+    return shown;
+}
