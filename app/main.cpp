@@ -1,4 +1,5 @@
 #include "app/Printing.h"
+#include "app/Termination.h"
 #include "app/UAbout.h"
 #include "app/UGlowny.h"
 #include "app/UMiniatury.h"
@@ -13,6 +14,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(Texts::AppName);
     QApplication::setApplicationDisplayName(Texts::AppTitle);
     UsePolishQtTexts();
+    QuitOnTerminationSignals();
 
     // The three windows, in this order; they live until the program ends. The
     // browser must exist before the main window's start-up paints into it.

@@ -7,7 +7,8 @@ display, driven with real mouse events (xdotool).
 Colours a picture, kills the program with SIGKILL a few seconds later, starts
 it again, finds the work in the browser's "Moje prace" folder, reopens it and
 compares the pixels; colours more, ends with the close hotspot and checks that
-the same file holds the new state.
+the same file holds the new state. Last, a fill followed at once by SIGTERM,
+as at log-out: the program ends in order and the fill is in the work.
 """
 
 import os
@@ -124,6 +125,18 @@ def main():
               "the second fill is not in the work")
         check(final.pixel(point[0] - canvas[0], point[1] - canvas[1]) == LEFT_START,
               "the first fill is gone from the work")
+
+        # Log-out: a fill, then SIGTERM long before the two seconds are up.
+        session.start_program()
+        reopened = choose(session, number, canvas_box)
+        last = white_spot(reopened, canvas)
+        session.click(last, 1)
+        session.wait_until(lambda s: s.pixel(*last) == LEFT_START, "the third fill")
+        session.program.send_signal(signal.SIGTERM)
+        session.stop_program()
+        check(os.listdir(works) == [name], f"after SIGTERM the works folder holds {os.listdir(works)}")
+        check(decode_png(os.path.join(works, name)).pixel(last[0] - canvas[0], last[1] - canvas[1])
+              == LEFT_START, "the fill made just before SIGTERM is not in the work")
         print("end-to-end works: all steps passed")
         return 0
     except Failure as failure:
