@@ -26,7 +26,7 @@ WorkKeeper::WorkKeeper(ProgramState &state, const PictureCanvas &canvas, QWidget
 {
     SaveTimer.setSingleShot(true);
     SaveTimer.setInterval(SaveDelayMs);
-    connect(&SaveTimer, &QTimer::timeout, this, &WorkKeeper::SaveNow);
+    connect(&SaveTimer, &QTimer::timeout, this, &WorkKeeper::SaveSoon);
 
     // The desktop session ends, or the event loop does: whatever is
     // coloured is written before the program goes. The session manager
@@ -71,8 +71,17 @@ void WorkKeeper::Undone()
 void WorkKeeper::SaveNow()
 {
     SaveTimer.stop();
+    SaveWhenDone = false;
     if (std::shared_ptr<WorkFile> work = Current.TakeUnsaved())
         Saver.Queue({std::move(work), Canvas.Bitmap(), Folders()});
+}
+
+void WorkKeeper::SaveSoon()
+{
+    if (Saver.Pending() > 0)
+        SaveWhenDone = Current.Unsaved();
+    else
+        SaveNow();
 }
 
 bool WorkKeeper::SaveAndWait(bool showFailures)
@@ -99,5 +108,7 @@ bool WorkKeeper::TakeResults(bool showFailures)
         shown = true;
         ShowErrorBox(Window, result.FailureMessage());
     }
+    if (SaveWhenDone && Saver.Pending() == 0)
+        SaveNow();
     return shown;
 }

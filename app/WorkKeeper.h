@@ -37,6 +37,10 @@ public:
 
     // Hands the work to the saving thread now, if it has unsaved changes.
     void SaveNow();
+    // The timer's save: like SaveNow, but while a save is still running it
+    // waits for that one to finish. A save that waits to start shares the
+    // canvas's pixels, and the next fill would have to copy them first.
+    void SaveSoon();
     // Saves now and waits until every save has finished. Failures not shown
     // yet are shown when showFailures is set; returns true when one was.
     bool SaveAndWait(bool showFailures = true);
@@ -61,5 +65,6 @@ private:
     QWidget *Window;
     WorkRecord Current;
     bool LibraryChanged = false;
+    bool SaveWhenDone = false;
     WorkSaver Saver; // last: it finishes its saves before the rest goes
 };

@@ -190,12 +190,8 @@ void WorkRecord::Clear()
 
 void WorkRecord::Filled(bool changedPixels)
 {
-    if (!Current)
-        return;
-    if (changedPixels)
-        IsColoured = true;
-    if (IsColoured && changedPixels)
-        IsUnsaved = true;
+    if (Current && changedPixels)
+        IsColoured = IsUnsaved = true;
 }
 
 void WorkRecord::Undone()
@@ -353,15 +349,12 @@ void WorkSaver::Run()
         {
             std::lock_guard lock(Mutex);
             Results.push_back(std::move(result));
-        }
-        // Told before the saver counts as idle, so that whoever waited for
-        // it never misses the news of the last save.
-        if (Notifier)
-            Notifier();
-        {
-            std::lock_guard lock(Mutex);
             Busy = false;
         }
         Idle.notify_all();
+        // Told once the saver counts the save as done, so that the news finds
+        // it idle when nothing else waits.
+        if (Notifier)
+            Notifier();
     }
 }

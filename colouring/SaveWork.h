@@ -134,8 +134,9 @@ SaveResult SaveWork(SaveJob job);
 class WorkSaver
 {
 public:
-    // Called on the saving thread after each save; it should only hand the
-    // news to its own thread, which then calls TakeResults().
+    // Called on the saving thread after each save, once the save counts as
+    // done; it should only hand the news to its own thread, which then calls
+    // TakeResults(). The destructor waits for the last call.
     using Notify = std::function<void()>;
     explicit WorkSaver(Notify notify = {});
     // Finishes every save asked for, then ends the thread.
