@@ -2,19 +2,17 @@
 
 #include "colouring/Canvas.h"
 #include "common/Texts.h"
+#include "library/LibraryLocation.h"
 #include "library/PictureLibrary.h"
 #include "widgets/ErrorBox.h"
 
 #include <QGuiApplication>
 #include <QSessionManager>
-#include <QStandardPaths>
 
 QString FallbackWorksFolder()
 {
-    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    if (pictures.isEmpty())
-        return {};
-    return pictures + QStringLiteral("/Barwiki/") + Texts::WorksFolder;
+    const QString user = UserLibraryFolder();
+    return user.isEmpty() ? QString() : user + Texts::WorksFolder;
 }
 
 WorkKeeper::WorkKeeper(ProgramState &state, const PictureCanvas &canvas, QWidget *window)
@@ -45,7 +43,11 @@ WorkKeeper::~WorkKeeper()
 
 WorkFolders WorkKeeper::Folders() const
 {
-    return {LibraryRoot(State) + Texts::WorksFolder, FallbackFolder};
+    // Read-only samples are never written to; works go straight to the
+    // user's own folder.
+    const QString library =
+        State.LibraryReadOnly.isEmpty() ? LibraryRoot(State) + Texts::WorksFolder : QString();
+    return {library, FallbackFolder};
 }
 
 void WorkKeeper::PictureOpened(const QString &path, const QString &caption)

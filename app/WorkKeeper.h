@@ -10,7 +10,7 @@
 class PictureCanvas;
 class QWidget;
 
-// The works folder in the user's Pictures folder, "<Pictures>/Barwiki/Moje
+// The works folder of the user's own library, "<Pictures>/Barwiki/Moje
 // prace": where works go when the library cannot be written. Empty when the
 // desktop names no Pictures folder.
 QString FallbackWorksFolder();

@@ -243,7 +243,8 @@ SaveResult SaveWork(SaveJob job)
         return result;
     }
 
-    // First the work's own file, or a new name in the library's folder.
+    // First the work's own file, or a new name in the library's folder (the
+    // fallback's when the library has none).
     QString firstFolder;
     if (!work.Path.isEmpty()) {
         firstFolder = QFileInfo(work.Path).absolutePath();
@@ -251,12 +252,14 @@ SaveResult SaveWork(SaveJob job)
         if (result.FirstCause.isEmpty())
             result.Path = work.Path;
     } else {
-        firstFolder = job.Folders.Library;
+        firstFolder = job.Folders.Library.isEmpty() ? job.Folders.Fallback : job.Folders.Library;
         if (firstFolder.isEmpty())
             result.FirstCause = Texts::CauseNoFolder;
         else
             result.FirstCause = WriteNewWork(firstFolder, work.Caption, bytes, result.Path,
-                                               result.CreatedLibraryFolder);
+                                             result.CreatedLibraryFolder);
+        if (!SameFolder(firstFolder, job.Folders.Library))
+            result.CreatedLibraryFolder = false;
     }
     result.FirstFolder = firstFolder;
     if (result.Saved()) {

@@ -19,7 +19,9 @@
 // window decides when to save and hands the folders in.
 
 // The two folders a work may go to, absolute paths without a trailing "/".
-// Fallback may be empty (no place known) or the same folder as Library.
+// Library is empty when the library is not to be written (read-only
+// samples); Fallback is empty when no place is known, and may be the same
+// folder as Library.
 struct WorkFolders
 {
     QString Library;

@@ -3,6 +3,7 @@
 
 #include "app/UGlowny.h"
 #include "app/UMiniatury.h"
+#include "common/BarwikiError.h"
 #include "common/Texts.h"
 #include "imaging/ImageLoaders.h"
 #include "library/PictureLibrary.h"
@@ -37,8 +38,11 @@ QImage TwoRegions(int w, int h)
 QImage Decoded(const QString &path)
 {
     QImage image;
-    if (!LoadPictureFile(path, image))
+    try {
+        LoadPictureFile(path, image);
+    } catch (const BarwikiError &) {
         return {};
+    }
     return image.convertToFormat(QImage::Format_RGB888);
 }
 
@@ -304,38 +308,48 @@ private slots:
         QCOMPARE(Decoded(Works + "/kot.png"), work);
     }
 
-    // A library that cannot be written sends works to the fallback folder;
-    // when that fails too, one error box per picture names the cause, and
-    // the canvas stays as the child left it.
+    // A library that cannot be written sends works to the fallback folder,
+    // and so do the installed samples, which are never written to; when the
+    // fallback fails too, one error box per picture names the cause, and the
+    // canvas stays as the child left it.
     void libraryNotWritable_data()
     {
+        QTest::addColumn<QString>("library");
         QTest::addColumn<bool>("fallbackFull");
-        QTest::newRow("fallback takes the work") << false;
-        QTest::newRow("nowhere to write") << true;
+        QTest::newRow("full disk, the fallback takes the work") << "full" << false;
+        QTest::newRow("read-only samples") << "samples" << false;
+        QTest::newRow("full disk, nowhere to write") << "full" << true;
     }
     void libraryNotWritable()
     {
+        QFETCH(QString, library);
         QFETCH(bool, fallbackFull);
         FullDisk libraryDisk, fallbackDisk;
         SKIP_WITHOUT_FULL_DISK(libraryDisk);
         SKIP_WITHOUT_FULL_DISK(fallbackDisk);
-        const QString exeDir = libraryDisk.path() + '/';
-        MakeLibrary(exeDir, true);
-        libraryDisk.fill();
+        QString exeDir = ExeDir;
+        if (library == "full") {
+            exeDir = libraryDisk.path() + '/';
+            MakeLibrary(exeDir, true);
+            libraryDisk.fill();
+        }
         const QString fallback =
             fallbackFull ? fallbackDisk.filePath("Barwiki/Moje prace") : Fallback;
         if (fallbackFull)
             fallbackDisk.fill();
 
         Started s(exeDir, fallback);
+        if (library == "samples")
+            s.State.LibraryReadOnly = "pliki programu są tylko do odczytu";
         s.Choose("Zwierzęta", "kot.png");
         s.Colour(QPoint(20, 20), Qt::red);
         QVERIFY(!s.Window.Works.SaveAndWait() || fallbackFull);
         s.Colour(QPoint(500, 20), Qt::blue);
         const QImage coloured = s.Canvas();
         s.Window.Works.SaveAndWait();
-        QCOMPARE(Entries(exeDir + "Obrazki"), QStringList{"Zwierzęta"});
+        QVERIFY(!QFileInfo::exists(exeDir + "Obrazki/Moje prace"));
         if (!fallbackFull) {
+            QCOMPARE(Entries(Fallback), QStringList{"kot.png"});
             QCOMPARE(Decoded(Fallback + "/kot.png"), coloured);
             QDir(Home.path()).removeRecursively();
             return;

@@ -3,6 +3,7 @@
 
 #include "colouring/SaveWork.h"
 #include "common/AtomicFile.h"
+#include "common/BarwikiError.h"
 #include "common/Texts.h"
 #include "imaging/ImageLoaders.h"
 #include "tests/FullDisk.h"
@@ -49,8 +50,11 @@ QImage Plain(int w, int h, QColor colour)
 QImage Decoded(const QString &path)
 {
     QImage image;
-    if (!LoadPictureFile(path, image))
+    try {
+        LoadPictureFile(path, image);
+    } catch (const BarwikiError &) {
         return {};
+    }
     return image.convertToFormat(QImage::Format_RGB888);
 }
 
@@ -336,6 +340,20 @@ private slots:
             QCOMPARE(QFileInfo(library).isDir(), libraryExists || savedIn == "library");
         if (savedIn == "fallback" && QFileInfo(library).isDir())
             QCOMPARE(Entries(library), QStringList{});
+    }
+
+    // Read-only samples as the library: a new work goes straight to the
+    // fallback folder, which is not the library's.
+    void noLibraryFolder()
+    {
+        QTemporaryDir home;
+        auto work = std::make_shared<WorkFile>("kot");
+        const SaveResult result =
+            SaveWork(Job(work, Plain(580, 400, Qt::red), {QString(), home.filePath("Moje prace")}));
+        QCOMPARE(result.Path, home.filePath("Moje prace/kot.png"));
+        QVERIFY(result.FirstCause.isEmpty());
+        QVERIFY(!result.CreatedLibraryFolder);
+        QCOMPARE(Decoded(result.Path), Plain(580, 400, Qt::red));
     }
 
     // Saves after the first go to the same file, also when it is in the
