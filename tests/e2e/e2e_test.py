@@ -74,8 +74,11 @@ class Session:
     def start_display(self):
         read_fd, write_fd = os.pipe()
         self.xvfb = subprocess.Popen(
+            # -noreset: by default the server resets when its last client
+            # leaves, and a program started again at that moment finds no
+            # display and aborts.
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x800x24",
-             "-nolisten", "tcp"], pass_fds=(write_fd,), stderr=subprocess.DEVNULL)
+             "-nolisten", "tcp", "-noreset"], pass_fds=(write_fd,), stderr=subprocess.DEVNULL)
         os.close(write_fd)
         number = b""
         while not number.endswith(b"\n"):

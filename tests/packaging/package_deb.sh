@@ -62,12 +62,16 @@ done
 
 # Every package the project builds with (scripts/packages.txt) is a build
 # dependency, so that a clean build machine gets it; g++ comes with
-# build-essential, which every Debian build has.
+# build-essential, which every Debian build has. A package listed there only
+# for the running program (Qt's own translations) is one the binary package
+# depends on or recommends instead.
 build_depends="$(sed -n '/^Build-Depends:/,/^[A-Z]/p' "$source/debian/control")"
+runtime="$depends, $(dpkg-deb -f "$deb" Recommends)"
 while read -r pkg _; do
     case "$pkg" in ''|'#'*|g++) continue ;; esac
     grep -qE "(^|[ ,:])$pkg( |,|$)" <<<"$build_depends" \
-        || fail "debian/control does not list $pkg (scripts/packages.txt) in Build-Depends"
+        || grep -qE "(^|, )$pkg( |,|$)" <<<"$runtime" \
+        || fail "debian/control lists $pkg (scripts/packages.txt) neither in Build-Depends nor in the package's Depends or Recommends"
 done <"$source/scripts/packages.txt"
 
 # ----------------------------------------------------- lintian, validators
