@@ -411,8 +411,10 @@ void LoadResourceImage(const QString &name, QImage &bitmap)
 
     // Built-in artwork lives under :/named/ with upper-case names and no
     // extension. A name with a path separator would reach outside that
-    // folder, so it is simply not found.
-    const bool plainName = !name.isEmpty() && !name.contains(u'/') && !name.contains(u'\\');
+    // folder, and one with "@" would name a rendition for dense screens
+    // instead of the picture's own pixels, so neither is found.
+    const bool plainName = !name.isEmpty() && !name.contains(u'/') && !name.contains(u'\\')
+                           && !name.contains(u'@');
     const QString resourcePath = QStringLiteral(":/named/") + name.toUpper();
     QFile resource(resourcePath);
     if (!plainName || !QFileInfo(resourcePath).isFile() || !resource.open(QIODevice::ReadOnly))

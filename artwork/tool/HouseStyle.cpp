@@ -1,5 +1,7 @@
 #include "artwork/tool/HouseStyle.h"
 
+#include "artwork/Renditions.h"
+
 #include <QFile>
 #include <QFontDatabase>
 #include <QPainter>
@@ -149,9 +151,23 @@ void ArtSources::RenderOrPlaceholder(QPainter &p, const QString &name, const QRe
         Style::DrawPlaceholder(p, target, name);
 }
 
+static double CurrentDensity = 1.0;
+
+void SetDensity(double density)
+{
+    CurrentDensity = density;
+}
+
+double Density()
+{
+    return CurrentDensity;
+}
+
 QImage NewPicture(int width, int height, const QColor &fill)
 {
-    QImage image(width, height, QImage::Format_RGB32);
+    QImage image(Renditions::RenditionSize(QSize(width, height), CurrentDensity),
+                 QImage::Format_RGB32);
+    image.setDevicePixelRatio(CurrentDensity);
     image.fill(fill);
     return image;
 }

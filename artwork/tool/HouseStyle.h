@@ -80,8 +80,14 @@ private:
     QString dir_;
 };
 
-// A fresh 24-bit picture filled with one colour, and a painter set up for
-// smooth drawing.
+// The density the pictures are drawn at, in device pixels per pixel (1 unless
+// set). Every picture is drawn in the pixels of its 1x size; at another
+// density it has Renditions::RenditionSize pixels and a painter on it scales.
+void SetDensity(double density);
+double Density();
+
+// A fresh 24-bit picture of width x height pixels at the current density,
+// filled with one colour, and a painter set up for smooth drawing.
 QImage NewPicture(int width, int height, const QColor &fill);
 void PrepareSmooth(QPainter &p);
 
