@@ -42,7 +42,7 @@ void TFAbout::CreateControls()
 {
     // The picture is 250 x 250; the window shows its top-left 248 x 247.
     Image1 = new PictureBox(this, QRect(QPoint(0, 0), A::ClientSize));
-    Image1->setImage(QImage(QString::fromLatin1(ArtworkNames::About)));
+    Image1->setArtwork(QString::fromLatin1(ArtworkNames::About));
 
     LOpenHelp = new Hotspot(this, A::LOpenHelp, Qt::PointingHandCursor);
     connect(LOpenHelp, &Hotspot::clicked, this,

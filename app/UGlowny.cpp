@@ -80,7 +80,20 @@ void TFGlowny::CreateControls()
     PTlo->setGeometry(QRect(QPoint(0, 0), L::ArtworkSize));
 
     ImTlo = new PictureBox(PTlo, QRect(QPoint(0, 0), L::ArtworkSize));
-    ImTlo->setImage(QImage(QString::fromLatin1(ArtworkNames::GlownyTlo)));
+    ImTlo->setArtwork(QString::fromLatin1(ArtworkNames::GlownyTlo));
+    // On a dense screen Qt hands a press to the control under the pointer's
+    // position rounded to whole pixels, so a press on the last device pixels
+    // of the canvas or of the swatches can reach the background instead; it
+    // goes where the device pixel pressed shows.
+    connect(ImTlo, &PictureBox::pressed, this,
+            [this](Qt::MouseButton button, Qt::KeyboardModifiers, QPoint point, bool) {
+                Guarded(this, [&] {
+                    if (L::PPodObraz.contains(point))
+                        ImPodObrazMouseDown(button, point - L::PPodObraz.topLeft());
+                    else if (L::PPodBarwiki.contains(point))
+                        ImPodBarwikiMouseDown(button, point - L::PPodBarwiki.topLeft());
+                });
+            });
 
     LAktDol1 = new ColourPatch(PTlo, L::LAktDol1, qRgb(255, 0, 0));
     for (int i = 0; i < 10; ++i) {
@@ -322,8 +335,9 @@ void TFGlowny::LPaletaClick(int set)
 void TFGlowny::ShowPaletteSet()
 {
     QImage swatches;
-    LoadResourceImage(PaletteImageName(State.PaletteSet), swatches);
-    ImPodBarwiki->setImage(swatches);
+    const QString name = PaletteImageName(State.PaletteSet);
+    LoadResourceImage(name, swatches);
+    ImPodBarwiki->setImage(swatches, ArtworkNames::NamedPath(name));
 }
 
 void TFGlowny::ShowIndicators()

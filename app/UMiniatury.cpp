@@ -3,6 +3,7 @@
 #include "artwork/ArtworkNames.h"
 #include "artwork/Layout.h"
 #include "common/Texts.h"
+#include "imaging/ArtworkForScreen.h"
 #include "imaging/ImageLoaders.h"
 #include "library/LibraryLocation.h"
 #include "library/PictureLibrary.h"
@@ -30,6 +31,25 @@ int IconAt(QPoint point)
     return row * Sheet::Columns + column + 1;
 }
 
+namespace {
+
+// A named picture for the thumbnail field: its own 1x pixels, or on a field
+// for a dense screen its rendition at the field's density.
+QImage FieldPicture(const QImage &field, const char *name)
+{
+    QImage picture;
+    LoadResourceImage(QString::fromLatin1(name), picture);
+    if (field.devicePixelRatio() != 1.0) {
+        const QImage dense = ArtworkForScreen(ArtworkNames::NamedPath(QString::fromLatin1(name)),
+                                              field.devicePixelRatio());
+        if (!dense.isNull())
+            picture = dense;
+    }
+    return picture;
+}
+
+} // namespace
+
 int IconChooserTop(int folder)
 {
     return folder >= 6 ? 263 : (folder - 1) * 56 + 39;
@@ -37,7 +57,7 @@ int IconChooserTop(int folder)
 
 TFMiniatury::TFMiniatury(ProgramState &state, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), State(state),
-      ThumbnailField(NewThumbnailField())
+      ThumbnailField(NewThumbnailField(devicePixelRatioF()))
 {
     setObjectName(QStringLiteral("FMiniatury"));
     setFixedSize(B::ClientSize);
@@ -55,7 +75,7 @@ void TFMiniatury::CreateControls()
 
     ImTlo = new PictureBox(PPodTlo, QRect(QPoint(0, 0), B::ClientSize));
     ImTlo->setObjectName(QStringLiteral("ImTlo"));
-    ImTlo->setImage(QImage(QString::fromLatin1(ArtworkNames::MiniaturyTlo)));
+    ImTlo->setArtwork(QString::fromLatin1(ArtworkNames::MiniaturyTlo));
     connect(ImTlo, &PictureBox::clicked, this, [this] { Guarded(this, [&] { ImTloClick(); }); });
 
     PPodMiniatury = new QWidget(PPodTlo);
@@ -91,7 +111,7 @@ void TFMiniatury::CreateControls()
         panel->setGeometry(place);
         image = new PictureBox(panel, QRect(QPoint(0, 0), place.size()));
         image->setObjectName(QString::fromLatin1(name));
-        image->setImage(QImage(QString::fromLatin1(picture)));
+        image->setArtwork(QString::fromLatin1(picture));
         image->setCursor(Qt::PointingHandCursor);
         image->setToolTip(hint);
         connect(image, &PictureBox::clicked, this,
@@ -110,7 +130,7 @@ void TFMiniatury::CreateControls()
     PWyborMiniatury->setGeometry(B::PWyborMiniatury);
     ImWyborMiniatury = new PictureBox(PWyborMiniatury, QRect(QPoint(0, 0), B::PWyborMiniatury.size()));
     ImWyborMiniatury->setObjectName(QStringLiteral("ImWyborMiniatury"));
-    ImWyborMiniatury->setImage(QImage(QString::fromLatin1(ArtworkNames::IkonyFolderPicture)));
+    ImWyborMiniatury->setArtwork(QString::fromLatin1(ArtworkNames::IkonyFolderPicture));
     connect(ImWyborMiniatury, &PictureBox::pressed, this,
             [this](Qt::MouseButton, Qt::KeyboardModifiers, QPoint point, bool) {
                 Guarded(this, [&] { ImWyborMiniaturyMouseDown(point); });
@@ -189,7 +209,9 @@ void TFMiniatury::DrawFolderIcons()
         int icon = State.FolderIcons[std::size_t(f)];
         if (icon < 1 || icon > IconCount)
             icon = f;   // never read before the library was scanned
-        ImBut[std::size_t(f - 1)]->setImage(sheet.copy(Sheet::IconRect(icon)));
+        ImBut[std::size_t(f - 1)]->setImage(sheet.copy(Sheet::IconRect(icon)),
+                                            QString::fromLatin1(ArtworkNames::IkonyFolderPicture),
+                                            Sheet::IconRect(icon));
         ImBut[std::size_t(f - 1)]->setToolTip(State.FolderList[f - 1]);
     }
 }
@@ -230,9 +252,7 @@ void TFMiniatury::ClearThumbnailArea()
 
 void TFMiniatury::DrawClown()
 {
-    QImage clown;
-    LoadResourceImage(QString::fromLatin1(ArtworkNames::Klown), clown);
-    ::DrawClown(ThumbnailField, clown);
+    ::DrawClown(ThumbnailField, FieldPicture(ThumbnailField, ArtworkNames::Klown));
     FieldChanged();
 }
 
@@ -259,8 +279,7 @@ void TFMiniatury::OpenFolder()
 
 QString TFMiniatury::ShowPage(int start)
 {
-    QImage card;
-    LoadResourceImage(QString::fromLatin1(ArtworkNames::PodMiniature), card);
+    const QImage card = FieldPicture(ThumbnailField, ArtworkNames::PodMiniature);
     const PageDrawing page = DrawPage(ThumbnailField, card, State, start);
     FieldChanged();
     for (const PageCell &cell : page.Cells) {

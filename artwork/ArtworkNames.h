@@ -9,11 +9,18 @@
 // are stored under upper-case names without an extension. Window pictures are
 // loaded straight into their windows with QImage / QPixmap.
 
+#include <QString>
 #include <array>
 
 namespace ArtworkNames {
 
 inline constexpr char NamedPrefix[] = ":/named/";
+
+// Where LoadResourceImage finds the named image `name`.
+inline QString NamedPath(const QString &name)
+{
+    return QLatin1String(NamedPrefix) + name.toUpper();
+}
 
 // Names the program asks LoadResourceImage for (the swatch images' names come
 // from PaletteImageName).

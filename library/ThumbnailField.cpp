@@ -1,6 +1,7 @@
 #include "library/ThumbnailField.h"
 
 #include "artwork/Layout.h"
+#include "artwork/Renditions.h"
 #include "colouring/Canvas.h"
 #include "common/BarwikiError.h"
 #include "common/Texts.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <system_error>
@@ -26,6 +28,26 @@ namespace {
 
 constexpr int TextLeft = 30;
 constexpr int DotsPerMeterAt96Dpi = 3780;
+
+// Puts a picture on the field with its top-left corner at `at` (in pixels).
+// On a field for a dense screen a picture of the field's density is copied
+// device pixel for device pixel; one of another density (a thumbnail, 1x) is
+// scaled without smoothing, every device pixel of the field showing the
+// picture's pixel its centre lies in, so each pixel becomes a block and no
+// colour bleeds between pixels.
+void PlaceOnField(QImage &field, QPoint at, const QImage &picture)
+{
+    const double ratio = field.devicePixelRatio();
+    if (picture.devicePixelRatio() != ratio) {
+        QPainter painter(&field);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter.drawImage(QRectF(at, picture.deviceIndependentSize()), picture);
+        return;
+    }
+    if (ratio != 1.0)
+        at = QPoint(int(std::floor(at.x() * ratio + 0.5)), int(std::floor(at.y() * ratio + 0.5)));
+    CopyClipped(field, at, picture);
+}
 
 // The message of a failure inside a worker, never letting it escape the
 // thread. Loader messages name the file already; anything else is prefixed
@@ -48,9 +70,11 @@ QString FailureMessage(const QString &fileName, const std::exception_ptr &failur
 
 } // namespace
 
-QImage NewThumbnailField()
+QImage NewThumbnailField(double devicePixelRatio)
 {
-    QImage field(B::PPodMiniatury.size(), QImage::Format_RGB888);
+    QImage field(Renditions::RenditionSize(B::PPodMiniatury.size(), devicePixelRatio),
+                 QImage::Format_RGB888);
+    field.setDevicePixelRatio(devicePixelRatio);
     field.setDotsPerMeterX(DotsPerMeterAt96Dpi);
     field.setDotsPerMeterY(DotsPerMeterAt96Dpi);
     field.fill(Qt::white);
@@ -64,7 +88,7 @@ void ClearThumbnailArea(QImage &field)
 
 void DrawClown(QImage &field, const QImage &clown)
 {
-    CopyClipped(field, B::ClownPosition, clown);
+    PlaceOnField(field, B::ClownPosition, clown);
 }
 
 std::vector<FieldLine> FieldTextLines(FieldText text)
@@ -108,8 +132,9 @@ void DrawFieldText(QImage &field, FieldText text)
     // the start screen's longer lines reach into the clown picture.
     painter.setBackgroundMode(Qt::OpaqueMode);
     painter.setBackground(Qt::white);
+    const QSize size = field.deviceIndependentSize().toSize();
     for (const FieldLine &line : FieldTextLines(text)) {
-        const QRect box(TextLeft, line.Y, field.width() - TextLeft, field.height() - line.Y);
+        const QRect box(TextLeft, line.Y, size.width() - TextLeft, size.height() - line.Y);
         painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, line.Text);
     }
 }
@@ -125,8 +150,8 @@ void DrawThumbnail(QImage &field, QPoint corner, const QImage &card, const QImag
 {
     if (thumbnail.isNull())
         return;
-    CopyClipped(field, corner, card);
-    CopyClipped(field, corner + B::ThumbnailOffset, thumbnail);
+    PlaceOnField(field, corner, card);
+    PlaceOnField(field, corner + B::ThumbnailOffset, thumbnail);
 }
 
 QString PageDrawing::ErrorMessage() const

@@ -25,13 +25,18 @@ inline constexpr float ThumbnailSupport = 5.0f;
 inline constexpr int CellsPerPage = 9;
 
 // A white 490 x 330 field, 24-bit, at 96 dots per inch (the dots per inch
-// decide how large the 8-point texts are drawn).
-QImage NewThumbnailField();
+// decide how large the 8-point texts are drawn). For a screen with more
+// device pixels than pixels the field holds that many device pixels per pixel
+// (its devicePixelRatio): texts are then written and the artwork drawn for
+// that screen, while a thumbnail keeps its 146 x 97 pixels, each drawn as a
+// block of device pixels without smoothing. Positions stay in pixels.
+QImage NewThumbnailField(double devicePixelRatio = 1.0);
 
 // Paints the whole field white.
 void ClearThumbnailArea(QImage &field);
 
-// Draws the clown picture (210 x 210) with its top-left corner at (260, 20).
+// Draws the clown picture (210 x 210; of the field's density, or drawn as
+// blocks) with its top-left corner at (260, 20).
 void DrawClown(QImage &field, const QImage &clown);
 
 // The three texts the field can hold besides thumbnails.

@@ -1,9 +1,33 @@
 #include "widgets/Controls.h"
 
+#include "imaging/ArtworkForScreen.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The place, in pixels from a control's corner, of the centre of device
+// pixel `device` on a surface where the control's corner lies at device
+// position `origin` and a pixel is `ratio` device pixels wide.
+double CentreOfDevicePixel(double device, double origin, double ratio)
+{
+    return (device + 0.5 - origin) / ratio;
+}
+
+// The pixel that place lies in. A centre on the border between two pixels
+// counts for the one before it, as Qt counts it both when it scales an image
+// without smoothing and when it clips a control whose edge falls there
+// (outside at the left and top edges, inside at the right and bottom ones).
+int PixelOf(double place)
+{
+    return int(std::ceil(place - 1e-9)) - 1;
+}
+
+} // namespace
 
 QPoint CentredOnScreen(QSize screen, QSize window)
 {
@@ -64,39 +88,100 @@ PictureBox::PictureBox(QWidget *parent, const QRect &geometry) : QWidget(parent)
 
 void PictureBox::setImage(const QImage &image)
 {
+    setImage(image, QString());
+}
+
+void PictureBox::setImage(const QImage &image, const QString &artworkPath, const QRect &part)
+{
     Image = image;
     Source = nullptr;
+    ArtworkPath = artworkPath;
+    ArtworkPart = part;
+    Rendition = QImage();
+    RenditionRatio = 0;
     update();
+}
+
+void PictureBox::setArtwork(const QString &artworkPath)
+{
+    setImage(QImage(artworkPath), artworkPath);
 }
 
 void PictureBox::setImageSource(const QImage *source)
 {
     Source = source;
+    ArtworkPath.clear();
+    Rendition = QImage();
     update();
 }
 
 void PictureBox::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const QImage &shown = image();
-    if (shown.width() < width() || shown.height() < height())
+    const double ratio = painter.device()->devicePixelRatio();
+    const bool artwork = !ArtworkPath.isEmpty() && ratio != 1.0;
+    // The rendition is chosen when first drawn, and again when the window
+    // has moved to a screen of another density.
+    if (artwork && RenditionRatio != ratio) {
+        Rendition = ArtworkForScreen(ArtworkPath, ratio, ArtworkPart);
+        RenditionRatio = ratio;
+    }
+    const QImage &shown = artwork && !Rendition.isNull() ? Rendition : image();
+    const QRectF visible = QRectF(rect()).intersected(QRectF(QPointF(0, 0), shown.deviceIndependentSize()));
+    if (visible.width() < width() || visible.height() < height())
         painter.fillRect(rect(), Qt::white);
-    // Only the visible part is drawn: the bitmap may be far larger.
-    painter.drawImage(QPoint(0, 0), shown, rect());
+    // Only the visible part is drawn: the bitmap may be far larger. An image
+    // of another density than the screen (the canvas on a dense screen) is
+    // scaled without smoothing: Qt's raster engine then gives each device
+    // pixel the image pixel its centre lies in, on a border the one before
+    // it, which is the rule PixelAt follows (tst_scaling holds them to it).
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    const double scale = shown.devicePixelRatio();
+    painter.drawImage(visible, shown, QRectF(visible.topLeft() * scale, visible.size() * scale));
+}
+
+QPoint PictureBox::PixelAt(const QMouseEvent *event) const
+{
+    const double ratio = devicePixelRatioF();
+    if (ratio == 1.0)
+        return event->position().toPoint();
+    // Qt hands a control the press position rounded to whole pixels; the
+    // position in the window keeps the device pixel pressed. An event made
+    // without one (sent straight to the control) has only its own position.
+    const QPointF origin = mapTo(window(), QPointF(0, 0));
+    QPointF inWindow = event->scenePosition();
+    const QPointF delta = inWindow - origin - event->position();
+    if (std::abs(delta.x()) > 0.5 || std::abs(delta.y()) > 0.5)
+        inWindow = event->position() + origin;
+    const double deviceX = std::floor(inWindow.x() * ratio + 1e-6);
+    const double deviceY = std::floor(inWindow.y() * ratio + 1e-6);
+    return QPoint(PixelOf(CentreOfDevicePixel(deviceX, origin.x() * ratio, ratio)),
+                  PixelOf(CentreOfDevicePixel(deviceY, origin.y() * ratio, ratio)));
+}
+
+void PictureBox::Press(QMouseEvent *event, bool doubleClick)
+{
+    const QPoint point = PixelAt(event);
+    if (devicePixelRatioF() != 1.0 && !rect().contains(point)) {
+        // The device pixel pressed shows what lies beside this control.
+        event->ignore();
+        return;
+    }
+    if (!doubleClick)
+        Clicks.press(event);
+    emit pressed(event->button(), event->modifiers(), point, doubleClick);
+    emit pressedEvent(event);
 }
 
 void PictureBox::mousePressEvent(QMouseEvent *event)
 {
-    Clicks.press(event);
-    emit pressed(event->button(), event->modifiers(), event->position().toPoint(), false);
-    emit pressedEvent(event);
+    Press(event, false);
 }
 
 void PictureBox::mouseDoubleClickEvent(QMouseEvent *event)
 {
     // The second press of a double click is a press like any other.
-    emit pressed(event->button(), event->modifiers(), event->position().toPoint(), true);
-    emit pressedEvent(event);
+    Press(event, true);
 }
 
 void PictureBox::mouseReleaseEvent(QMouseEvent *event)

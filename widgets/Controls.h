@@ -57,6 +57,13 @@ private:
 
 // Shows an image unscaled with its top-left pixel at the control's top-left
 // corner; whatever lies beyond the control's size is not visible.
+//
+// On a screen with more device pixels than pixels (a device pixel ratio above
+// 1) the control keeps its size in pixels. A picture of the built-in artwork
+// is drawn from its rendition for that screen; any other image (the canvas)
+// is scaled without smoothing, each device pixel showing the image pixel its
+// centre lies in, so no colour bleeds between pixels. Presses name the image
+// pixel drawn under the device pixel pressed.
 class PictureBox : public QWidget
 {
     Q_OBJECT
@@ -64,14 +71,27 @@ public:
     PictureBox(QWidget *parent, const QRect &geometry);
 
     void setImage(const QImage &image);
+    // Shows `image`, the 1x pixels of the picture of the built-in artwork at
+    // artworkPath (or of its part `part`, in 1x pixels); on a denser screen
+    // the rendition for that screen is drawn instead.
+    void setImage(const QImage &image, const QString &artworkPath, const QRect &part = QRect());
+    // The same with the 1x picture read from artworkPath.
+    void setArtwork(const QString &artworkPath);
     // Shows a bitmap owned elsewhere, without copying it (the canvas can be a
     // large scanned page); call update() after painting on it.
     void setImageSource(const QImage *source);
     const QImage &image() const { return Source ? *Source : Image; }
 
+    // The image pixel (in pixels of the control) under the device pixel a
+    // mouse event points at; outside the control's rectangle when the device
+    // pixel shows something else.
+    QPoint PixelAt(const QMouseEvent *event) const;
+
 signals:
     // Every mouse-button press, with the button, the keyboard modifiers, the
-    // point in image pixels and whether it is the second press of a double click.
+    // point in image pixels and whether it is the second press of a double
+    // click. A press Qt hands to the control although the device pixel
+    // pressed shows a neighbour is passed on to the parent instead.
     void pressed(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint point,
                  bool doubleClick);
     // The same presses with the whole event, for handlers that also need the
@@ -87,9 +107,16 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    void Press(QMouseEvent *event, bool doubleClick);
+
     QImage Image;
     const QImage *Source = nullptr;
     ClickTracker Clicks;
+    // The artwork picture shown, and its rendition for the ratio drawn last.
+    QString ArtworkPath;
+    QRect ArtworkPart;
+    QImage Rendition;
+    double RenditionRatio = 0;
 };
 
 // An opaque patch filled with one colour (the colour indicators).
