@@ -23,6 +23,7 @@
 #include <QPrinter>
 #include <QScreen>
 #include <QShortcut>
+#include <QWindow>
 #include <cmath>
 
 namespace L = Layout::Main;
@@ -307,6 +308,11 @@ void TFGlowny::closeEvent(QCloseEvent *event)
 void TFGlowny::LListwaGornaMouseDown(QPoint screenPos)
 {
     if (windowState() != Qt::WindowNoState || State.FullScreen != 0)
+        return;
+    // On Wayland only the compositor moves windows: the move is handed to it,
+    // and it follows the pointer until the button is released.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")) && windowHandle()
+        && windowHandle()->startSystemMove())
         return;
     State.Dragging = true;
     State.DragPoint = screenPos;

@@ -1,3 +1,4 @@
+#include "app/Platform.h"
 #include "app/Printing.h"
 #include "app/Termination.h"
 #include "app/UAbout.h"
@@ -7,10 +8,26 @@
 
 #include "common/Texts.h"
 #include <QApplication>
+#include <vector>
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    // On a Wayland desktop, XWayland where it runs (see Platform.h). The
+    // choice goes to Qt as its -platform argument rather than through the
+    // environment, so that programs started from here (the help page's
+    // browser) make their own.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const QByteArray platform = ChosenPlatform(arguments, PlatformEnvironment::Current()).toLocal8Bit();
+    std::vector<char *> args(argv, argv + argc);
+    char platformOption[] = "-platform";
+    if (!platform.isEmpty())
+        args.insert(args.begin() + 1, {platformOption, const_cast<char *>(platform.constData())});
+    int count = int(args.size());
+    args.push_back(nullptr);
+
+    QApplication app(count, args.data());
     QApplication::setApplicationName(Texts::AppName);
     QApplication::setApplicationDisplayName(Texts::AppTitle);
     UsePolishQtTexts();
