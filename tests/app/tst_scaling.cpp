@@ -239,25 +239,30 @@ private slots:
     void init() { Errors.clear(); }
     void cleanup() { QVERIFY2(Errors.isEmpty(), qPrintable(Errors.join('\n'))); }
 
-    // Every window keeps its size and place in pixels.
+    // Every window keeps its size and place in pixels. (On Wayland the
+    // compositor places the windows.)
     void windowsInPixels()
     {
         Program p(Folder);
+        const bool placed = !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
         const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
         QCOMPARE(p.Main.size(), M::ArtworkSize);
-        QCOMPARE(p.Main.pos(), QPoint((screen.width() - 800) / 2, (screen.height() - 572) / 2));
+        if (placed)
+            QCOMPARE(p.Main.pos(), QPoint((screen.width() - 800) / 2, (screen.height() - 572) / 2));
         QCOMPARE(p.Main.ImPodObraz->geometry().size(), Layout::Canvas::Size);
 
         p.ShowBrowser();
         QCOMPARE(p.Browser.size(), B::ClientSize);
-        QCOMPARE(p.Browser.pos(), p.Main.pos() + M::BrowserOffset);
+        if (placed)
+            QCOMPARE(p.Browser.pos(), p.Main.pos() + M::BrowserOffset);
         QCOMPARE(p.Browser.Field().deviceIndependentSize().toSize(), B::PPodMiniatury.size());
         QCOMPARE(p.Browser.Field().devicePixelRatio(), Ratio());
 
         p.About.show();
         QVERIFY(QTest::qWaitForWindowExposed(&p.About));
         QCOMPARE(p.About.size(), A::ClientSize);
-        QCOMPARE(p.About.pos(), QPoint((screen.width() - 248) / 2, (screen.height() - 247) / 2));
+        if (placed)
+            QCOMPARE(p.About.pos(), QPoint((screen.width() - 248) / 2, (screen.height() - 247) / 2));
     }
 
     // Full screen fills the work area in pixels, with the artwork centred.
@@ -492,9 +497,17 @@ private slots:
                 QCOMPARE(p.Main.Canvas.Bitmap(), before);
             }
         }
-        // Copy still gives the canvas bitmap at its own size.
-        p.Main.LKopiujObrazekClick();
-        QCOMPARE(QGuiApplication::clipboard()->image().size(), QSize(700, 450));
+    }
+
+    // Copy gives the canvas bitmap at its own size, whatever the screen.
+    void copyGivesTheCanvasBitmap()
+    {
+        Program p(Folder);
+        p.ShowCodedPicture();
+        p.ClickArtwork(QRectF(M::LKopiujObrazek).center());
+        const QImage copied = QGuiApplication::clipboard()->image();
+        QCOMPARE(copied.size(), QSize(700, 450));
+        QCOMPARE(copied.convertToFormat(QImage::Format_RGB888), p.Main.Canvas.Bitmap());
     }
 
     // The skin is drawn from the renditions for the screen, device pixel for
