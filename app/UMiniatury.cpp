@@ -10,9 +10,12 @@
 #include "widgets/Controls.h"
 #include "widgets/ErrorBox.h"
 
+#include <QHideEvent>
 #include <QMouseEvent>
 #include <QShowEvent>
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 namespace B = Layout::Browser;
 namespace Sheet = Layout::IconSheet;
@@ -62,6 +65,14 @@ TFMiniatury::TFMiniatury(ProgramState &state, QWidget *parent)
     setObjectName(QStringLiteral("FMiniatury"));
     setFixedSize(B::ClientSize);
     CreateControls();
+    Page.SetCache(std::make_shared<ThumbnailCache>(ThumbnailCache::DefaultFolder()));
+    connect(&Page, &ThumbnailPage::CellDrawn, this, &TFMiniatury::PageCellDrawn);
+    connect(&Page, &ThumbnailPage::Finished, this, &TFMiniatury::PageFinished);
+}
+
+void TFMiniatury::SetThumbnailCache(std::shared_ptr<ThumbnailCache> cache)
+{
+    Page.SetCache(std::move(cache));
 }
 
 void TFMiniatury::CreateControls()
@@ -171,6 +182,17 @@ void TFMiniatury::showEvent(QShowEvent *event)
         Guarded(this, [&] { FormShow(); });
 }
 
+void TFMiniatury::hideEvent(QHideEvent *event)
+{
+    QDialog::hideEvent(event);
+    // Closed (by the close button or a choice) while a page was coming: its
+    // remaining pictures are not needed now. Minimising is not closing.
+    if (!event->spontaneous() && Page.Coming()) {
+        Page.Cancel();
+        PageLeftUnfinished = true;
+    }
+}
+
 void TFMiniatury::FormShow()
 {
     // Over the same spot of the main window's artwork in both window modes.
@@ -191,9 +213,15 @@ void TFMiniatury::PrepareBrowser()
     }
     ShowFolderButtons();
     UpdatePaging(State.PageStart);
-    // Once a picture has been chosen, the field stays as the last drawing left it.
-    if (State.CurrentPicture != -1)
+    // Once a picture has been chosen, the field stays as the last drawing
+    // left it; a page the window was closed on before it was complete is
+    // drawn whole.
+    if (State.CurrentPicture != -1) {
+        if (std::exchange(PageLeftUnfinished, false))
+            TurnPage(State.PageStart);
         return;
+    }
+    PageLeftUnfinished = false;
     ClearThumbnailArea();
     HideHotspots();
     DrawClown();
@@ -264,6 +292,9 @@ void TFMiniatury::DrawText(FieldText text)
 
 void TFMiniatury::OpenFolder()
 {
+    // The page of the folder shown before is not wanted any more.
+    Page.Cancel();
+    PageLeftUnfinished = false;
     ReadFileList(State, State.FolderList.value(State.CurrentFolder - 1));
     State.PageStart = 0;
     if (!State.FileList.isEmpty()) {
@@ -277,19 +308,30 @@ void TFMiniatury::OpenFolder()
     UpdatePaging(0);
 }
 
-QString TFMiniatury::ShowPage(int start)
+void TFMiniatury::ShowPage(int start)
 {
-    const QImage card = FieldPicture(ThumbnailField, ArtworkNames::PodMiniature);
-    const PageDrawing page = DrawPage(ThumbnailField, card, State, start);
-    FieldChanged();
-    for (const PageCell &cell : page.Cells) {
-        if (!cell.Drawn)
-            continue;
-        Hotspot *hotspot = LMini[std::size_t(cell.Index - start)];
-        hotspot->show();
-        hotspot->setToolTip(cell.Hint);
-    }
-    return page.ErrorMessage();
+    // The card of the field's density; the thumbnails keep their own pixels.
+    Page.Start(FieldPicture(ThumbnailField, ArtworkNames::PodMiniature), State, start);
+}
+
+void TFMiniatury::PageCellDrawn(const PageCell &cell)
+{
+    const int k = cell.Index - State.PageStart + 1;
+    ImMiniatury->update(QRect(B::CellCorner(k), B::CardSize));
+    if (!cell.Drawn)
+        return;
+    Hotspot *hotspot = LMini[std::size_t(k - 1)];
+    hotspot->show();
+    hotspot->setToolTip(cell.Hint);
+}
+
+void TFMiniatury::PageFinished()
+{
+    // Reported once the page is complete: the pictures that could be shown
+    // are, and the arrows fit the folder.
+    const QString failures = Page.Drawing().ErrorMessage();
+    if (!failures.isEmpty())
+        ShowErrorBox(this, failures);
 }
 
 void TFMiniatury::UpdatePaging(int start)
@@ -300,14 +342,15 @@ void TFMiniatury::UpdatePaging(int start)
 
 void TFMiniatury::TurnPage(int start)
 {
+    // A page still coming is dropped at once; so is what it had drawn.
+    Page.Cancel();
+    PageLeftUnfinished = false;
     ClearThumbnailArea();
     HideHotspots();
-    const QString failures = ShowPage(start);
+    // The arrows fit the page from the start, so a child can page on while
+    // the thumbnails are still coming.
     UpdatePaging(start);
-    // Reported once the page is complete: the pictures that could be shown
-    // are, and the arrows fit the folder.
-    if (!failures.isEmpty())
-        throw BarwikiError(failures);
+    ShowPage(start);
 }
 
 // ------------------------------------------------------------------ chooser

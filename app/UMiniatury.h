@@ -1,12 +1,15 @@
 #pragma once
 
 #include "common/ProgramState.h"
+#include "library/ThumbnailCache.h"
 #include "library/ThumbnailField.h"
+#include "library/ThumbnailPage.h"
 
 #include <QDialog>
 #include <QImage>
 #include <QPoint>
 #include <array>
+#include <memory>
 #include <optional>
 
 class Hotspot;
@@ -53,9 +56,10 @@ public:
     void ClearThumbnailArea();
     void DrawClown();
     void OpenFolder();
-    // Draws a page and shows its hotspots; returns the message for the
-    // pictures that could not be shown (empty when all were).
-    QString ShowPage(int start);
+    // Starts drawing a page; its cells appear as they come, each with its
+    // hotspot, and the pictures that could not be shown are reported in one
+    // error box once the page is complete.
+    void ShowPage(int start);
     void UpdatePaging(int start);
     void TurnPage(int start);
     void ShowIconChooser();
@@ -93,6 +97,15 @@ public:
     // The thumbnail field ImMiniatury shows.
     const QImage &Field() const { return ThumbnailField; }
 
+    // A page of thumbnails is still being drawn.
+    bool PageComing() const { return Page.Coming(); }
+    // The page drawn last, for tests: its cells and the threads working for it.
+    ThumbnailPage &Thumbnails() { return Page; }
+
+    // Where thumbnails are kept between runs; the user's cache folder unless
+    // set otherwise (tests keep theirs in a temporary folder).
+    void SetThumbnailCache(std::shared_ptr<ThumbnailCache> cache);
+
 signals:
     // A thumbnail was pressed: picture n (1-based in FileList) is chosen. The
     // receiver opens it and closes this window when it could; the browser
@@ -101,14 +114,22 @@ signals:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void CreateControls();
     void CreateFolderButton(int n);
     void DrawText(FieldText text);
     void FieldChanged();
+    void PageCellDrawn(const PageCell &cell);
+    void PageFinished();
 
     ProgramState &State;
     QImage ThumbnailField;
+    // Draws on ThumbnailField: declared after it, so it is destroyed first.
+    ThumbnailPage Page{ThumbnailField};
+    // The window closed while a page was still coming; the next showing
+    // draws that page again instead of leaving it half done.
+    bool PageLeftUnfinished = false;
     std::optional<QPoint> ArtworkOrigin;
 };

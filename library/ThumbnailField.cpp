@@ -6,21 +6,18 @@
 #include "common/BarwikiError.h"
 #include "common/Texts.h"
 #include "imaging/BitmapCopy.h"
-#include "imaging/LoadBudget.h"
 #include "imaging/Resampler.h"
 #include "library/PictureLibrary.h"
+#include "library/ThumbnailPage.h"
 
 #include <QFileInfo>
 #include <QFont>
 #include <QPainter>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <cstring>
-#include <new>
-#include <system_error>
 #include <thread>
+#include <utility>
 
 namespace B = Layout::Browser;
 
@@ -47,25 +44,6 @@ void PlaceOnField(QImage &field, QPoint at, const QImage &picture)
     if (ratio != 1.0)
         at = QPoint(int(std::floor(at.x() * ratio + 0.5)), int(std::floor(at.y() * ratio + 0.5)));
     CopyClipped(field, at, picture);
-}
-
-// The message of a failure inside a worker, never letting it escape the
-// thread. Loader messages name the file already; anything else is prefixed
-// with it.
-QString FailureMessage(const QString &fileName, const std::exception_ptr &failure)
-{
-    const QString prefix = Texts::CannotShowThumbnail.arg(fileName);
-    try {
-        std::rethrow_exception(failure);
-    } catch (const BarwikiError &error) {
-        return error.message().contains(fileName) ? error.message() : prefix + error.message();
-    } catch (const std::bad_alloc &) {
-        return prefix + Texts::CauseOutOfMemory;
-    } catch (const std::exception &error) {
-        return prefix + QString::fromLocal8Bit(error.what());
-    } catch (...) {
-        return prefix + Texts::CauseUnknown;
-    }
 }
 
 } // namespace
@@ -180,65 +158,11 @@ int ThumbnailThreads()
 }
 
 PageDrawing DrawPage(QImage &field, const QImage &card, const ProgramState &state, int start,
-                     int threads)
+                     int threads, std::shared_ptr<ThumbnailCache> cache)
 {
-    PageDrawing page;
-    const int count = std::clamp<int>(int(state.FileList.size()) - start, 0, CellsPerPage);
-    if (start < 0 || count == 0)
-        return page;
-
-    const auto cells = std::size_t(count);
-    std::vector<QString> paths(cells);
-    std::vector<QImage> thumbnails(cells);
-    std::vector<std::exception_ptr> failures(cells);
-    for (int j = 0; j < count; ++j)
-        paths[std::size_t(j)] = PictureFilePath(state, start + j + 1);
-
-    // The cells are handed out one at a time, so a slow picture does not hold
-    // up the rest. Each thread keeps its own decode memory for its pictures,
-    // and the page's memory budget decides how many decode at once.
-    std::atomic<int> next{0};
-    LoadBudget budget(PageLoadBudget);
-    auto work = [&] {
-        PictureBuffers buffers;
-        LoadShare share(budget);
-        for (int j = next++; j < count; j = next++) {
-            const QString &path = paths[std::size_t(j)];
-            share.Reserve(PictureLoadBytes(path), [&buffers] { buffers = PictureBuffers(); });
-            try {
-                MakeThumbnail(path, thumbnails[std::size_t(j)], buffers);
-            } catch (...) {
-                failures[std::size_t(j)] = std::current_exception();
-            }
-            share.ShrinkTo(buffers.Picture.sizeInBytes());
-        }
-    };
-    std::vector<std::thread> helpers;
-    const int helperCount = std::clamp(threads, 1, count) - 1;
-    try {
-        for (int t = 0; t < helperCount; ++t)
-            helpers.emplace_back(work);
-    } catch (const std::system_error &) {
-        // No more threads to be had: the ones that started and this one share
-        // the work.
-    }
-    work();
-    for (std::thread &helper : helpers)
-        helper.join();
-
-    // Drawn here, in cell order, whatever order the pictures were ready in.
-    for (int j = 0; j < count; ++j) {
-        PageCell cell;
-        cell.Index = start + j;
-        const QString &name = state.FileList[start + j];
-        cell.Hint = PictureCaption(name);
-        if (failures[std::size_t(j)]) {
-            cell.Error = FailureMessage(name, failures[std::size_t(j)]);
-        } else {
-            cell.Drawn = true;
-            DrawThumbnail(field, B::CellCorner(j + 1), card, thumbnails[std::size_t(j)]);
-        }
-        page.Cells.push_back(std::move(cell));
-    }
-    return page;
+    ThumbnailPage page(field);
+    page.SetCache(std::move(cache));
+    page.Start(card, state, start, threads);
+    page.Wait();
+    return page.Drawing();
 }

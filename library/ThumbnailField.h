@@ -8,7 +8,10 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+class ThumbnailCache;
 
 // The browser's thumbnail field, drawn without a window: a 490 x 330 bitmap
 // with nine cells of thumbnails, or the clown with a short text. The browser
@@ -82,6 +85,7 @@ struct PageCell
     bool Drawn = false; // false: the picture could not be loaded; the cell stays white
     QString Hint;       // the file name without its extension
     QString Error;      // why the picture could not be shown
+    bool FromCache = false; // the thumbnail was kept from before; the picture was not opened
 };
 
 struct PageDrawing
@@ -102,12 +106,16 @@ int ThumbnailThreads();
 inline constexpr std::int64_t PageLoadBudget = std::int64_t(512) << 20;
 
 // Draws the page of FileList that starts at index start (cells 1 to 9,
-// column by column) on the field, whose cells must be white. The pictures
-// are loaded and shrunk on up to `threads` threads, within PageLoadBudget, then drawn in cell order,
-// so the field is the same whatever the number of threads. A picture that
-// cannot be loaded leaves its cell white; the others are drawn all the same.
+// column by column) on the field, whose cells must be white, and returns when
+// the whole page is drawn. The pictures are loaded and shrunk on up to
+// `threads` threads, within PageLoadBudget, or taken from the cache when it
+// holds them, and drawn in cell order, so the field is the same whatever the
+// number of threads. A picture that cannot be loaded leaves its cell white;
+// the others are drawn all the same. The browser draws its pages as they come
+// with ThumbnailPage (library/ThumbnailPage.h), which this waits for.
 PageDrawing DrawPage(QImage &field, const QImage &card, const ProgramState &state, int start,
-                     int threads = ThumbnailThreads());
+                     int threads = ThumbnailThreads(),
+                     std::shared_ptr<ThumbnailCache> cache = nullptr);
 
 // The message of the error box after a page: the one failure's own message,
 // or the failures one to a line under a heading.

@@ -9,7 +9,9 @@
 #include "imaging/ImageLoaders.h"
 #include "imaging/Resampler.h"
 #include "library/PictureLibrary.h"
+#include "library/ThumbnailCache.h"
 #include "library/ThumbnailField.h"
+#include "library/ThumbnailPage.h"
 #include "app/UMiniatury.h"
 #include "widgets/Controls.h"
 #include "widgets/ErrorBox.h"
@@ -111,6 +113,8 @@ struct Browser
         State.CurrentPicture = -1;
         Window.DrawFolderIcons();
         Window.SetArtworkOrigin(QPoint(40, 30));
+        // Thumbnails are kept beside the library, never in the user's cache.
+        Window.SetThumbnailCache(std::make_shared<ThumbnailCache>(library.ExeDir() + QStringLiteral("cache")));
         QObject::connect(&Window, &TFMiniatury::PictureChosen, &Window, [this](int n) {
             Chosen << n;
             Guarded(&Window, [&] { Owner(n); });
@@ -139,9 +143,24 @@ void Press(QWidget *widget, Qt::MouseButton button, Qt::MouseButtons buttons,
     QApplication::sendEvent(widget, &release);
 }
 
+// Waits until the page coming, if any, is drawn whole.
+void Settle(Browser &b)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(!b.Window.PageComing(), 30000);
+}
+
+// A press on a folder button, and the page it opened drawn whole.
 void PressFolder(Browser &b, int n, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     Press(b.Window.ImBut[std::size_t(n - 1)], Qt::LeftButton, Qt::LeftButton, modifiers);
+    Settle(b);
+}
+
+// A click on an arrow, and the page it turned to drawn whole.
+void Click(Browser &b, QWidget *arrow)
+{
+    QTest::mouseClick(arrow, Qt::LeftButton);
+    Settle(b);
 }
 
 bool SameImage(const QImage &a, const QImage &b)
@@ -269,7 +288,15 @@ class TestBrowser : public QObject
     // Takes the errors shown so far; cleanup() fails on any left unclaimed.
     QStringList TakeErrors() { return std::exchange(Errors, {}); }
 
+    // Windows made without a cache of their own keep thumbnails under here.
+    QTemporaryDir UserCache;
+
 private slots:
+    void initTestCase()
+    {
+        QVERIFY(UserCache.isValid());
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(UserCache.path()));
+    }
     void init() { Errors.clear(); }
     void cleanup() { QVERIFY2(Errors.isEmpty(), qPrintable(Errors.join('\n'))); }
 
@@ -401,7 +428,7 @@ private slots:
         Browser b(library);
         PressFolder(b, 1);
         for (int t = 0; t < turns; ++t)
-            QTest::mouseClick(b.Window.ImButDalej, Qt::LeftButton);
+            Click(b, b.Window.ImButDalej);
 
         const int start = 9 * turns;
         QCOMPARE(b.State.PageStart, start);
@@ -423,7 +450,7 @@ private slots:
         }
         // Going back draws the first page again.
         if (turns == 1) {
-            QTest::mouseClick(b.Window.ImButWstecz, Qt::LeftButton);
+            Click(b, b.Window.ImButWstecz);
             QCOMPARE(b.State.PageStart, 0);
             QCOMPARE(VisibleHotspots(b), ExpectedHotspots(0, 9));
             QVERIFY(!b.Window.PButWstecz->isVisible());
@@ -572,7 +599,7 @@ private slots:
         library.FolderOf(QStringLiteral("A"), 18);
         Browser b(library);
         PressFolder(b, 1);
-        QTest::mouseClick(b.Window.ImButDalej, Qt::LeftButton);
+        Click(b, b.Window.ImButDalej);
         PressFolder(b, 1, Qt::AltModifier);
         QVERIFY(b.Window.PWyborMiniatury->isVisible());
         // The chooser covers hotspot 4's cell; press it where it is not.
@@ -640,6 +667,7 @@ private slots:
         Browser b(library);
         Press(b.Window.ImBut[1], button, buttons, modifiers, {5, 5},
               doubleClick ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress);
+        Settle(b);
         QCOMPARE(b.Window.PWyborMiniatury->isVisible(), chooser);
         if (chooser) {
             QCOMPARE(b.State.ChooserFolder, 2);
@@ -728,7 +756,7 @@ private slots:
 
         // An empty folder after a folder of several pages.
         PressFolder(b, 1);
-        QTest::mouseClick(b.Window.ImButDalej, Qt::LeftButton);
+        Click(b, b.Window.ImButDalej);
         QCOMPARE(b.State.PageStart, 9);
         PressFolder(b, 2);
         QCOMPARE(b.State.PageStart, 0);
@@ -750,7 +778,7 @@ private slots:
         library.FolderOf(QStringLiteral("A"), 12);
         Browser b(library);
         PressFolder(b, 1);
-        QTest::mouseClick(b.Window.ImButDalej, Qt::LeftButton);
+        Click(b, b.Window.ImButDalej);
         const QImage page = b.Window.Field();
 
         QTest::mouseClick(b.Window.ImClose, Qt::LeftButton);
@@ -760,9 +788,9 @@ private slots:
         QVERIFY(!SameImage(b.Window.Field(), page));
         QVERIFY(b.Window.PButWstecz->isVisible());
         QVERIFY(!b.Window.PButDalej->isVisible());
-        QTest::mouseClick(b.Window.ImButWstecz, Qt::LeftButton);
+        Click(b, b.Window.ImButWstecz);
         QCOMPARE(VisibleHotspots(b), ExpectedHotspots(0, 9));
-        QTest::mouseClick(b.Window.ImButDalej, Qt::LeftButton);
+        Click(b, b.Window.ImButDalej);
         QCOMPARE(b.Window.Field(), page);
 
         QTest::mouseClick(b.Window.LMini[1], Qt::LeftButton);
@@ -1030,10 +1058,10 @@ private slots:
         QVERIFY(b.Window.isVisible());
 
         // The next page is whole; coming back reports the same pictures again.
-        QTest::mouseClick(b.Window.ImButDalej, Qt::LeftButton);
+        Click(b, b.Window.ImButDalej);
         QVERIFY(TakeErrors().isEmpty());
         QCOMPARE(VisibleHotspots(b), ExpectedHotspots(9, 3));
-        QTest::mouseClick(b.Window.ImButWstecz, Qt::LeftButton);
+        Click(b, b.Window.ImButWstecz);
         QCOMPARE(TakeErrors(), errors);
         QVERIFY(!b.Window.PButWstecz->isVisible());
     }
