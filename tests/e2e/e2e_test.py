@@ -65,6 +65,7 @@ class Session:
         self.workdir = workdir
         self.env = dict(os.environ)
         self.env.update(HOME=workdir, XDG_CONFIG_HOME=os.path.join(workdir, "config"),
+                        XDG_CACHE_HOME=os.path.join(workdir, "cache"),
                         XDG_RUNTIME_DIR=workdir, LANG="C.UTF-8")
         self.env.pop("QT_QPA_PLATFORM", None)
         self.xvfb = None
