@@ -1065,6 +1065,95 @@ private slots:
         QCOMPARE(TakeErrors(), errors);
         QVERIFY(!b.Window.PButWstecz->isVisible());
     }
+
+    // A press while a page is still coming is handled at once and drops the
+    // rest of that page: the page pressed for is drawn whole, nothing of the
+    // old one appears after it, and no thread goes on with its pictures.
+    void pressWhilePageComing_data()
+    {
+        QTest::addColumn<QString>("press");
+        QTest::newRow("another folder") << "folder";
+        QTest::newRow("next page") << "next";
+        QTest::newRow("close, then show again after a choice") << "close";
+        QTest::newRow("window destroyed") << "destroy";
+    }
+    void pressWhilePageComing()
+    {
+        QFETCH(QString, press);
+        Library library;
+        library.Folder(QStringLiteral("A"));
+        for (int n = 1; n <= 12; ++n)
+            library.Picture(QStringLiteral("A/p%1.png").arg(n, 2, 10, QLatin1Char('0')), Plain(n, {900, 700}));
+        library.FolderOf(QStringLiteral("B"), 3);
+        auto b = std::make_unique<Browser>(library);
+        b->State.CurrentPicture = 1;   // chosen before: a showing keeps the page
+        // The press returns while the page is still being drawn.
+        Press(b->Window.ImBut[0], Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QVERIFY(b->Window.PageComing());
+        QVERIFY(b->Window.PButDalej->isVisible());
+
+        int expectedFolder = 1, expectedStart = 0, cells = 9;
+        if (press == QLatin1String("folder")) {
+            Press(b->Window.ImBut[1], Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            expectedFolder = 2;
+            cells = 3;
+        } else if (press == QLatin1String("next")) {
+            QTest::mouseClick(b->Window.ImButDalej, Qt::LeftButton);
+            expectedStart = 9;
+            cells = 3;
+        } else if (press == QLatin1String("close")) {
+            QTest::mouseClick(b->Window.ImClose, Qt::LeftButton);
+            QVERIFY(!b->Window.isVisible());
+            QVERIFY(!b->Window.PageComing());
+            QTRY_COMPARE_WITH_TIMEOUT(b->Window.Thumbnails().BusyThreads(), 0, 30000);
+            b->Window.show();
+        } else {
+            b.reset();
+            return;
+        }
+        Settle(*b);
+        QTRY_COMPARE_WITH_TIMEOUT(b->Window.Thumbnails().BusyThreads(), 0, 30000);
+        QTest::qWait(50);
+        QCOMPARE(b->State.CurrentFolder, expectedFolder);
+        QCOMPARE(b->State.PageStart, expectedStart);
+        QCOMPARE(VisibleHotspots(*b), ExpectedHotspots(expectedStart, cells));
+        QCOMPARE(b->Window.PButWstecz->isVisible(), expectedStart > 0);
+        QCOMPARE(b->Window.PButDalej->isVisible(), press == QLatin1String("close"));
+        const QImage &field = b->Window.Field();
+        for (int k = 1; k <= 9; ++k) {
+            if (k <= cells)
+                QVERIFY(SameImage(CellThumbnail(field, k), ExpectedThumbnail(b->PicturePath(expectedStart + k - 1))));
+            else
+                QVERIFY(AllWhite(CellCard(field, k)));
+        }
+    }
+
+    // A page seen before is drawn by the press itself, from the thumbnails
+    // kept, without opening a picture; so is it after a restart.
+    void cachedPage()
+    {
+        Library library;
+        library.Folder(QStringLiteral("A"));
+        for (int n = 1; n <= 9; ++n)
+            library.Picture(QStringLiteral("A/p%1.png").arg(n, 2, 10, QLatin1Char('0')), Plain(n, {900, 700}));
+        library.FolderOf(QStringLiteral("B"), 1);
+        QImage page;
+        {
+            Browser b(library);
+            PressFolder(b, 1);
+            b.Window.Thumbnails().WaitForThreads();
+            page = b.Window.Field();
+            QCOMPARE(QDir(library.ExeDir() + QStringLiteral("cache")).entryList(QDir::Files).size(), 9);
+        }
+        Browser b(library);
+        PressFolder(b, 2);
+        const int begun = b.Window.Thumbnails().PicturesBegun();
+        Press(b.Window.ImBut[0], Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QVERIFY(!b.Window.PageComing());
+        QCOMPARE(b.Window.Thumbnails().PicturesBegun(), begun);
+        QVERIFY(SameImage(b.Window.Field(), page));
+        QCOMPARE(VisibleHotspots(b), ExpectedHotspots(0, 9));
+    }
 };
 
 QTEST_MAIN(TestBrowser)
