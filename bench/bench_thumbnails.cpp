@@ -1,15 +1,25 @@
 // One page of the thumbnail browser, end to end: nine A4 pages of line art
 // scanned at 300 dpi (2480 x 3508, 24-bit PNG) loaded, shrunk to 146 x 97 and
-// drawn on the field. The page is timed the way the browser draws it (decode
-// memory kept from picture to picture, pictures shared among threads) and the
-// plain way (every picture loaded into fresh memory, one after the other);
-// the steps of one picture are timed on their own to show where the time goes.
+// drawn on the field. The page is timed the way the browser draws it, cell by
+// cell as the cells come: with no thumbnail kept yet (the cache emptied before
+// every page, the thumbnails written to it as they are made), with all nine
+// kept, and until the first cell is on the field. Beside these, the page drawn
+// all at once after all pictures were made, as the browser did before the
+// cache, and the plain way (every picture loaded into fresh memory, one after
+// the other); the steps of one picture are timed on their own to show where
+// the time goes. At the end the targets are printed as ratios of this run:
+// kept page / page with nothing kept, first cell / page with nothing kept,
+// page with nothing kept / page all at once.
 
 #include "artwork/ArtworkNames.h"
 #include "imaging/ImageLoaders.h"
 #include "imaging/Resampler.h"
 #include "library/PictureLibrary.h"
+#include "library/ThumbnailCache.h"
 #include "library/ThumbnailField.h"
+#include "library/ThumbnailPage.h"
+#include "artwork/Layout.h"
+#include "imaging/BitmapCopy.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,9 +31,13 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -90,6 +104,14 @@ struct Fixture
     }
 
     QString Path(int index) const { return PictureFilePath(State, index + 1); }
+
+    // A thumbnail cache of its own, beside the pictures.
+    QString CacheFolder() const { return Dir.path() + QStringLiteral("/cache/miniatury"); }
+    std::shared_ptr<ThumbnailCache> EmptyCache() const
+    {
+        QDir(CacheFolder()).removeRecursively();
+        return std::make_shared<ThumbnailCache>(CacheFolder());
+    }
 };
 
 Fixture &Pages()
@@ -98,22 +120,114 @@ Fixture &Pages()
     return fixture;
 }
 
-// The page as the browser draws it, on 1, 2 or 3 threads. Nine pictures on
-// two threads leave one thread idle for the last picture; three share them
-// evenly, but on two cores only by taking turns.
-void BM_Page(benchmark::State &state)
+// The page as the browser drew it before pages came as they are made and
+// before the cache: every picture loaded and shrunk on `threads` threads, the
+// threads joined, then all nine cells drawn at once. Kept here as the measure
+// the progressive page must not be slower than.
+void DrawPageAllAtOnce(QImage &field, const QImage &card, const ProgramState &state, int threads)
+{
+    const int count = std::min<int>(int(state.FileList.size()), CellsPerPage);
+    std::vector<QString> paths(static_cast<std::size_t>(count));
+    std::vector<QImage> thumbnails(static_cast<std::size_t>(count));
+    for (int j = 0; j < count; ++j)
+        paths[std::size_t(j)] = PictureFilePath(state, j + 1);
+    std::atomic<int> next{0};
+    auto work = [&] {
+        PictureBuffers buffers;
+        for (int j = next++; j < count; j = next++)
+            MakeThumbnail(paths[std::size_t(j)], thumbnails[std::size_t(j)], buffers);
+    };
+    std::vector<std::thread> helpers;
+    for (int t = 1; t < std::clamp(threads, 1, count); ++t)
+        helpers.emplace_back(work);
+    work();
+    for (std::thread &helper : helpers)
+        helper.join();
+    for (int j = 0; j < count; ++j)
+        DrawThumbnail(field, Layout::Browser::CellCorner(j + 1), card, thumbnails[std::size_t(j)]);
+}
+
+// On 1, 2 or 3 threads. Nine pictures on two threads leave one thread idle
+// for the last picture; three share them evenly, but on two cores only by
+// taking turns.
+void BM_PageAllAtOnce(benchmark::State &state)
 {
     Fixture &f = Pages();
     QImage field = NewThumbnailField();
     for (auto _ : state) {
         ClearThumbnailArea(field);
-        const PageDrawing page = DrawPage(field, f.Card, f.State, 0, int(state.range(0)));
-        benchmark::DoNotOptimize(page.Cells.data());
-        if (!page.ErrorMessage().isEmpty())
-            state.SkipWithError(qPrintable(page.ErrorMessage()));
+        DrawPageAllAtOnce(field, f.Card, f.State, int(state.range(0)));
+        benchmark::DoNotOptimize(field.constBits());
     }
 }
-BENCHMARK(BM_Page)->ArgName("threads")->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PageAllAtOnce)->ArgName("threads")->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The page drawn as it comes, with nothing kept: the cache is emptied before
+// every page and filled by it. Timed until the last cell is on the field; the
+// thumbnails still being written after that are waited for untimed.
+void BM_PageUncached(benchmark::State &state)
+{
+    Fixture &f = Pages();
+    QImage field = NewThumbnailField();
+    ThumbnailPage page(field);
+    for (auto _ : state) {
+        state.PauseTiming();
+        page.WaitForThreads();
+        page.SetCache(f.EmptyCache());
+        ClearThumbnailArea(field);
+        state.ResumeTiming();
+        page.Start(f.Card, f.State, 0, int(state.range(0)));
+        page.Wait();
+        if (!page.Drawing().ErrorMessage().isEmpty())
+            state.SkipWithError(qPrintable(page.Drawing().ErrorMessage()));
+    }
+    page.WaitForThreads();
+}
+BENCHMARK(BM_PageUncached)->ArgName("threads")->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same page with its nine thumbnails kept: no picture is opened.
+void BM_PageCached(benchmark::State &state)
+{
+    Fixture &f = Pages();
+    QImage field = NewThumbnailField();
+    ThumbnailPage page(field);
+    page.SetCache(f.EmptyCache());
+    page.Start(f.Card, f.State, 0, int(state.range(0)));
+    page.Wait();
+    page.WaitForThreads();
+    for (auto _ : state) {
+        ClearThumbnailArea(field);
+        page.Start(f.Card, f.State, 0, int(state.range(0)));
+        if (page.Coming() || page.PicturesBegun() != Pictures)
+            state.SkipWithError("the page was not drawn from the cache");
+    }
+}
+BENCHMARK(BM_PageCached)->ArgName("threads")->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// With nothing kept, the time until the first cell is on the field; the rest
+// of the page is cancelled untimed.
+void BM_FirstCell(benchmark::State &state)
+{
+    Fixture &f = Pages();
+    QImage field = NewThumbnailField();
+    ThumbnailPage page(field);
+    for (auto _ : state) {
+        state.PauseTiming();
+        page.WaitForThreads();
+        page.SetCache(f.EmptyCache());
+        ClearThumbnailArea(field);
+        state.ResumeTiming();
+        page.Start(f.Card, f.State, 0, int(state.range(0)));
+        page.DrawNext();
+        if (page.Drawing().Cells.size() < 1 || !page.Drawing().Cells[0].Drawn)
+            state.SkipWithError("the first cell was not drawn");
+        state.PauseTiming();
+        page.Cancel();
+        state.ResumeTiming();
+    }
+    page.WaitForThreads();
+}
+BENCHMARK(BM_FirstCell)->ArgName("threads")->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The page one picture after another, each loaded into fresh memory.
 void BM_PagePlain(benchmark::State &state)
@@ -197,6 +311,63 @@ void BM_Shrink(benchmark::State &state)
 }
 BENCHMARK(BM_Shrink)->Unit(benchmark::kMillisecond);
 
+// The targets, as ratios of times taken in one run: the four ways of drawing
+// the page are taken in turn, round after round, so that whatever else the
+// machine is doing weighs on all of them alike, and the median of each is
+// compared.
+double Median(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+void PrintTargets(int threads, int rounds)
+{
+    Fixture &f = Pages();
+    QImage field = NewThumbnailField();
+    ThumbnailPage page(field);
+    std::vector<double> before, uncached, cached, first;
+    auto milliseconds = [](auto from) {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
+    };
+    for (int round = 0; round < rounds; ++round) {
+        ClearThumbnailArea(field);
+        auto start = std::chrono::steady_clock::now();
+        DrawPageAllAtOnce(field, f.Card, f.State, threads);
+        before.push_back(milliseconds(start));
+
+        page.WaitForThreads();
+        page.SetCache(f.EmptyCache());
+        ClearThumbnailArea(field);
+        start = std::chrono::steady_clock::now();
+        page.Start(f.Card, f.State, 0, threads);
+        page.DrawNext();
+        first.push_back(milliseconds(start));
+        page.Wait();
+        uncached.push_back(milliseconds(start));
+
+        page.WaitForThreads();
+        ClearThumbnailArea(field);
+        start = std::chrono::steady_clock::now();
+        page.Start(f.Card, f.State, 0, threads);
+        cached.push_back(milliseconds(start));
+        if (page.Coming() || page.Drawing().Cells.size() != std::size_t(Pictures)
+            || !page.Drawing().Cells.back().FromCache) {
+            std::fprintf(stderr, "the page was not drawn from the cache\n");
+            std::exit(1);
+        }
+    }
+    const double b = Median(before), u = Median(uncached), c = Median(cached), l = Median(first);
+    std::printf("\n%d thread%s, median of %d rounds taken in turn:\n", threads, threads == 1 ? "" : "s",
+                rounds);
+    std::printf("  page all at once, as before      %8.1f ms\n", b);
+    std::printf("  page as it comes, nothing kept   %8.1f ms   %.3f x before (target <= 1)\n", u, u / b);
+    std::printf("  first cell, nothing kept         %8.1f ms   %.3f x uncached page (target <= 0.3)\n", l,
+                l / u);
+    std::printf("  page with all nine kept          %8.2f ms   %.4f x uncached page (target <= 0.1)\n", c,
+                c / u);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -219,5 +390,11 @@ int main(int argc, char **argv)
                 }());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // The browser's own number of threads, and one thread, as on a
+    // single-core computer.
+    std::printf("\nTargets (the browser uses %d threads here):\n", ThumbnailThreads());
+    PrintTargets(ThumbnailThreads(), 7);
+    if (ThumbnailThreads() != 1)
+        PrintTargets(1, 5);
     return 0;
 }
