@@ -224,6 +224,11 @@ def main():
         time.sleep(0.5)
         shown = session.screen()
 
+        # The thumbnails of both pages are kept in the user's cache folder.
+        kept = os.path.join(workdir, "cache", "Barwiki", "miniatury")
+        entries = [f for f in os.listdir(kept) if f.endswith(".miniatura")] if os.path.isdir(kept) else []
+        check(len(entries) >= 10, f"{len(entries)} thumbnails kept in {kept}")
+
         # Left press on a white region: it takes the left colour.
         left_point = white_spot(shown, canvas)
         session.click(left_point, 1)
