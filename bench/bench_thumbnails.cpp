@@ -13,6 +13,7 @@
 
 #include "artwork/ArtworkNames.h"
 #include "imaging/ImageLoaders.h"
+#include "imaging/LoadBudget.h"
 #include "imaging/Resampler.h"
 #include "library/PictureLibrary.h"
 #include "library/ThumbnailCache.h"
@@ -121,8 +122,9 @@ Fixture &Pages()
 }
 
 // The page as the browser drew it before pages came as they are made and
-// before the cache: every picture loaded and shrunk on `threads` threads, the
-// threads joined, then all nine cells drawn at once. Kept here as the measure
+// before the cache: every picture loaded and shrunk on `threads` threads
+// within the page's memory budget, the threads joined, then all nine cells
+// drawn at once. Kept here as the measure
 // the progressive page must not be slower than.
 void DrawPageAllAtOnce(QImage &field, const QImage &card, const ProgramState &state, int threads)
 {
@@ -132,10 +134,16 @@ void DrawPageAllAtOnce(QImage &field, const QImage &card, const ProgramState &st
     for (int j = 0; j < count; ++j)
         paths[std::size_t(j)] = PictureFilePath(state, j + 1);
     std::atomic<int> next{0};
+    LoadBudget budget(PageLoadBudget);
     auto work = [&] {
         PictureBuffers buffers;
-        for (int j = next++; j < count; j = next++)
-            MakeThumbnail(paths[std::size_t(j)], thumbnails[std::size_t(j)], buffers);
+        LoadShare share(budget);
+        for (int j = next++; j < count; j = next++) {
+            const QString &path = paths[std::size_t(j)];
+            share.Reserve(PictureLoadBytes(path), [&buffers] { buffers = PictureBuffers(); });
+            MakeThumbnail(path, thumbnails[std::size_t(j)], buffers);
+            share.ShrinkTo(buffers.Picture.sizeInBytes());
+        }
     };
     std::vector<std::thread> helpers;
     for (int t = 1; t < std::clamp(threads, 1, count); ++t)
