@@ -317,7 +317,9 @@ void TFMiniatury::ShowPage(int start)
 void TFMiniatury::PageCellDrawn(const PageCell &cell)
 {
     const int k = cell.Index - State.PageStart + 1;
-    ImMiniatury->update(QRect(B::CellCorner(k), B::CardSize));
+    // A pixel more all round: on a screen of a fractional density the card's
+    // device pixels may reach past its rectangle in pixels.
+    ImMiniatury->update(QRect(B::CellCorner(k), B::CardSize).adjusted(-1, -1, 1, 1));
     if (!cell.Drawn)
         return;
     Hotspot *hotspot = LMini[std::size_t(k - 1)];
