@@ -17,7 +17,9 @@
 #include "imaging/ImageLoaders.h"
 #include "imaging/Resampler.h"
 #include "library/PictureLibrary.h"
+#include "library/ThumbnailCache.h"
 #include "library/ThumbnailField.h"
+#include "library/ThumbnailPage.h"
 #include "widgets/Controls.h"
 #include "widgets/ErrorBox.h"
 #include "tests/TestErrorBoxes.h"
@@ -40,6 +42,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace M = Layout::Main;
@@ -147,6 +150,8 @@ struct ProgramFolder
         CodedPicture(QSize(700, 450)).save(CodedPath());
     }
     QString ExeDir() const { return Dir.path() + QLatin1Char('/'); }
+    // The browser's thumbnail cache, never the user's.
+    QString CacheFolder() const { return Dir.filePath(QStringLiteral("miniatury")); }
     // A picture of distinct colours larger than the canvas, outside the library.
     QString CodedPath() const { return Dir.filePath(QStringLiteral("kodowany.png")); }
 };
@@ -167,6 +172,7 @@ struct Program
     {
         Main.SetWindows(&Browser, &About);
         Main.EndProgram = [] {};
+        Browser.SetThumbnailCache(std::make_shared<ThumbnailCache>(folder.CacheFolder()));
         QObject::connect(&Browser, &TFMiniatury::PictureChosen, &Main, [this](int n) { Chosen << n; });
         About.OpenDocument = [this](const QString &path) { Opened << path; };
         Main.ShowAtStart();
@@ -186,6 +192,12 @@ struct Program
         Browser.SetArtworkOrigin(Main.PTlo->mapToGlobal(QPoint(0, 0)));
         Browser.show();
         QVERIFY(QTest::qWaitForWindowExposed(&Browser));
+    }
+
+    // Waits until the page the browser is drawing, if any, is drawn whole.
+    void SettleBrowser()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!Browser.PageComing(), 30000);
     }
 
     // The picture of distinct colours on the canvas, chosen as picture 1, so
@@ -340,6 +352,7 @@ private slots:
                     continue;
                 }
                 ClickDevice(&p.Browser, DevicePixel(what == "ImBut" ? at(folder) : QRectF(folder).center()));
+                p.SettleBrowser();
                 QCOMPARE(p.State.FileList.size(), 12);
                 QCOMPARE(p.State.PageStart, 0);
                 if (what == "ImButDalej") {
@@ -583,13 +596,43 @@ private slots:
     }
 
     // Thumbnails keep the design's 146 x 97 pixels, each drawn as a block of
-    // device pixels, on a field drawn for the screen.
+    // device pixels, on a field drawn for the screen: cell by cell as the
+    // pictures are made, and all at once from the thumbnails an earlier run
+    // kept.
+    void thumbnailsAsBlocks_data()
+    {
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("made as the page comes") << false;
+        QTest::newRow("kept by an earlier run") << true;
+    }
     void thumbnailsAsBlocks()
     {
+        QFETCH(bool, kept);
+        const QPoint folderButton = DevicePixel(
+            QRectF(QRect(QPoint(B::FolderButtonLeft, B::FolderButtonTops[0]), B::FolderButtonSize)).center());
+        QDir(Folder.CacheFolder()).removeRecursively();
+        if (kept) {
+            Program earlier(Folder);
+            earlier.ShowBrowser();
+            ClickDevice(&earlier.Browser, folderButton);
+            earlier.SettleBrowser();
+            earlier.Browser.Thumbnails().WaitForThreads();
+        }
         Program p(Folder);
         p.ShowBrowser();
-        ClickDevice(&p.Browser, DevicePixel(QRectF(QRect(QPoint(B::FolderButtonLeft, B::FolderButtonTops[0]),
-                                                         B::FolderButtonSize)).center()));
+        ClickDevice(&p.Browser, folderButton);
+        if (kept) {
+            // Drawn by the press itself, without a picture being opened.
+            QVERIFY(!p.Browser.PageComing());
+            QCOMPARE(p.Browser.Thumbnails().PicturesBegun(), 0);
+        }
+        p.SettleBrowser();
+        const PageDrawing &page = p.Browser.Thumbnails().Drawing();
+        QCOMPARE(int(page.Cells.size()), CellsPerPage);
+        for (const PageCell &cell : page.Cells) {
+            QVERIFY(cell.Drawn);
+            QCOMPARE(cell.FromCache, kept);
+        }
         QCOMPARE(p.State.FileList.size(), 12);
         QImage picture, thumbnail;
         LoadPictureFile(PictureFilePath(p.State, 4), picture);
