@@ -7,6 +7,7 @@
 #include "common/Texts.h"
 #include "imaging/ImageLoaders.h"
 #include "library/PictureLibrary.h"
+#include "library/ThumbnailCache.h"
 #include "tests/FullDisk.h"
 #include "tests/TestErrorBoxes.h"
 #include "tests/TestMouse.h"
@@ -21,6 +22,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <memory>
 
 namespace {
 
@@ -70,6 +73,9 @@ void MakeLibrary(const QString &exeDir, bool small = false)
 // starts them; works that the library cannot take go to fallback.
 struct Started
 {
+    // The browser's thumbnail cache, never the user's; it outlives the
+    // browser, whose threads may still be keeping thumbnails in it.
+    QTemporaryDir Thumbnails;
     ProgramState State;
     TFGlowny Window;
     TFMiniatury Browser;
@@ -81,6 +87,7 @@ struct Started
     {
         Window.EndProgram = [this] { ++Ended; };
         Window.SetWindows(&Browser, nullptr);
+        Browser.SetThumbnailCache(std::make_shared<ThumbnailCache>(Thumbnails.path()));
         Window.FormShow();
         State.ExeDir = exeDir;
         ScanLibrary(State);
@@ -97,6 +104,8 @@ struct Started
             const int f = int(State.FolderList.indexOf(folder)) + 1;
             QVERIFY2(f >= 1 && f <= MaxFolders, qPrintable(folder));
             ClickAt(Browser.ImBut[std::size_t(f - 1)], Qt::LeftButton, QPoint(5, 5));
+            // The thumbnail's hotspot shows once its cell is drawn.
+            QTRY_VERIFY_WITH_TIMEOUT(!Browser.PageComing(), 30000);
             const int n = int(State.FileList.indexOf(file)) + 1;
             QVERIFY2(n >= 1 && n <= 9, qPrintable(file));
             QTest::mouseClick(Browser.LMini[std::size_t(n - 1)], Qt::LeftButton);
