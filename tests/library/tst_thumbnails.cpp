@@ -402,8 +402,11 @@ void TestThumbnails::cancelMidPage()
 {
     QFETCH(int, threads);
     Library library;
-    // Large enough that a page takes a while.
-    for (int n = 1; n <= 9; ++n)
+    // The first picture small, the others large enough that the page takes a
+    // while: the first cell is drawn, and the page cancelled, while most of
+    // its pictures are still to be begun, also on a busy machine.
+    library.Picture(QStringLiteral("p1.bmp"), Drawing(1));
+    for (int n = 2; n <= 9; ++n)
         library.Picture(QStringLiteral("p%1.bmp").arg(n), Drawing(n, {1600, 1200}));
     library.Open();
     auto cache = std::make_shared<ThumbnailCache>(library.CacheFolder());
