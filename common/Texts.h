@@ -129,4 +129,20 @@ inline const QString CannotLoadBuiltInPicture =
     QStringLiteral("Nie można wczytać wbudowanego obrazka „%1”: %2.");
 inline const QString CauseBuiltInDamaged = QStringLiteral("obrazek jest uszkodzony");
 
+// Parents' pictures made into colouring pages. %1 is the file's name, %2 one
+// of the loading causes above, of the causes below, or of the writing causes.
+inline const QString CannotAddPicture = QStringLiteral("Nie można dodać obrazka „%1”: %2.");
+inline const QString CauseNotAPictureNorPdf = QStringLiteral("to nie jest obrazek ani dokument PDF");
+inline const QString CauseNothingDrawn = QStringLiteral("nie ma na nim żadnego rysunku");
+inline const QString CauseLocked = QStringLiteral("dokument jest chroniony hasłem");
+inline const QString CauseNoPages = QStringLiteral("dokument nie ma żadnej strony");
+// %1 is the largest number of pages.
+inline const QString CauseTooManyPages = QStringLiteral("dokument ma więcej niż %1 stron");
+// %1 is the folder's name, %2 the cause.
+inline const QString CauseCannotMakeFolder = QStringLiteral("nie można utworzyć folderu „%1” (%2)");
+
+// The library folder that pictures opened with the program or dropped onto
+// its window go to.
+inline const QString MyPicturesFolder = QStringLiteral("Moje obrazki");
+
 } // namespace Texts

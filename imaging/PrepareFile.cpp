@@ -1,0 +1,351 @@
+#include "imaging/PrepareFile.h"
+
+#include "common/BarwikiError.h"
+#include "common/Texts.h"
+#include "imaging/ImageLoaders.h"
+#include "imaging/PreparePage.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+#include <QSvgRenderer>
+
+#include <poppler-qt6.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <memory>
+#include <optional>
+
+namespace {
+
+// Vector drawings are first drawn to fit this box, to find the drawing, and
+// then the drawing alone to fit a box this many times the page inside its
+// margin: enough pixels for the page's outlines to come out smooth.
+constexpr QSize FindingBox{580, 400};
+constexpr double Oversampling = 3.0;
+// The finest a PDF page is drawn, in dots per inch, however small its drawing.
+constexpr double MaxDocumentDpi = 2400.0;
+
+// As for the program's loaders: Qt's readers may allocate what the largest
+// accepted picture needs at eight bytes a pixel, and no more.
+constexpr int QtAllocationLimitMB = int((MaxPicturePixels * 8 + (1 << 20) - 1) >> 20) + 16;
+constexpr std::int64_t MaxPictureFileBytes = MaxPicturePixels * 8 + (std::int64_t(64) << 20);
+
+[[noreturn]] void Fail(const QString &path, const QString &cause)
+{
+    QString name = QFileInfo(path).fileName();
+    if (name.isEmpty())
+        name = path;
+    throw BarwikiError(Texts::CannotLoadPicture.arg(name, cause));
+}
+
+enum class Kind { Png, Gif, Bmp, Pdf, Svg, Other };
+
+Kind KindOf(const QByteArray &head)
+{
+    if (head.startsWith("\x89PNG\r\n\x1a\n"))
+        return Kind::Png;
+    if (head.startsWith("GIF8"))
+        return Kind::Gif;
+    if (head.startsWith("BM"))
+        return Kind::Bmp;
+    // Readers accept the PDF header anywhere in the first kilobyte.
+    if (head.left(1024).contains("%PDF-"))
+        return Kind::Pdf;
+    // An XML file whose first element is <svg>: a byte-order mark, white
+    // space, a declaration, comments and a document type may come first.
+    qsizetype start = head.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    while (start < head.size() && std::isspace(static_cast<unsigned char>(head[start])))
+        ++start;
+    if (start < head.size() && head[start] == '<' && head.contains("<svg"))
+        return Kind::Svg;
+    return Kind::Other;
+}
+
+QByteArray ReadWhole(const QString &path, std::int64_t limit)
+{
+    QFile file(path);
+    if (file.size() > limit)
+        Fail(path, Texts::CausePictureTooLarge);
+    if (!file.open(QIODevice::ReadOnly))
+        Fail(path, Texts::CauseCannotRead);
+    QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        Fail(path, Texts::CauseCannotRead);
+    if (data.isEmpty())
+        Fail(path, Texts::CauseEmptyFile);
+    return data;
+}
+
+std::vector<PreparedPage> OnePage(const QString &path, const QImage &picture)
+{
+    std::optional<QImage> page = PreparePage(picture);
+    if (!page)
+        Fail(path, Texts::CauseNothingDrawn);
+    return {PreparedPage{std::move(*page), 0}};
+}
+
+// ------------------------------------------------------------ raster files
+
+// A JPEG whose data stops early still decodes: the decoder only warns and
+// paints the missing rows grey. A complete one has its end marker after the
+// start of its last scan (the marker bytes cannot occur inside scan data).
+bool JpegComplete(const QByteArray &data)
+{
+    const qsizetype lastScan = data.lastIndexOf("\xFF\xDA");
+    const qsizetype end = data.lastIndexOf("\xFF\xD9");
+    return lastScan >= 0 && end > lastScan;
+}
+
+QImage ReadOtherPicture(const QString &path, const QByteArray &data)
+{
+    static const bool limitSet = [] {
+        QImageReader::setAllocationLimit(QtAllocationLimitMB);
+        return true;
+    }();
+    (void)limitSet;
+
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    const QByteArray format = QImageReader::imageFormat(&buffer);
+    // Compressed SVG is left out: its inflated size is not known beforehand.
+    if (format.isEmpty() || format == "svg" || format == "svgz")
+        Fail(path, Texts::CauseNotAPictureNorPdf);
+    buffer.seek(0);
+
+    QImageReader reader(&buffer, format);
+    reader.setAutoDetectImageFormat(false);
+    reader.setDecideFormatFromContent(false);
+    // A photo of a page taken on its side is turned the way the camera says.
+    reader.setAutoTransform(true);
+    const QSize size = reader.size();
+    if (size.isValid()
+        && (size.width() > MaxPicturePixels || size.height() > MaxPicturePixels
+            || std::int64_t(size.width()) * size.height() > MaxPicturePixels))
+        Fail(path, Texts::CausePictureTooLarge);
+    if (format == "jpeg" && !JpegComplete(data))
+        Fail(path, Texts::CauseDamaged);
+
+    QImage picture;
+    if (!reader.read(&picture) || picture.isNull())
+        Fail(path, Texts::CauseDamaged);
+    if (std::int64_t(picture.width()) * picture.height() > MaxPicturePixels)
+        Fail(path, Texts::CausePictureTooLarge);
+    return picture;
+}
+
+// ------------------------------------------------------------ drawings
+
+// The size of a box of the given proportions that fits into the given one.
+QSize FitInto(QSizeF size, QSizeF box)
+{
+    const double scale = std::min(box.width() / size.width(), box.height() / size.height());
+    return QSize(std::max(1, int(std::lround(size.width() * scale))),
+                 std::max(1, int(std::lround(size.height() * scale))));
+}
+
+QSizeF Enlarged(QSize page, double factor)
+{
+    return QSizeF((page.width() - 2 * PageMargin) * factor, (page.height() - 2 * PageMargin) * factor);
+}
+
+// Every pixel with a trace of ink in a drawing drawn on white, and two
+// pixels around them, as a part of the whole (0..1 across and down). Nothing
+// is left out here: a faint line at the drawing's edge, or the paper of a
+// scanned page inside a PDF, is the second drawing's to judge.
+std::optional<QRectF> InkPart(const QImage &drawn)
+{
+    const QImage rgb = drawn.convertToFormat(QImage::Format_RGB32);
+    int left = rgb.width(), right = -1, top = rgb.height(), bottom = -1;
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x) {
+            if (qGray(line[x]) < 248) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    if (right < 0)
+        return std::nullopt;
+    const QRect grown = QRect(QPoint(left, top), QPoint(right, bottom)).adjusted(-2, -2, 2, 2)
+        & rgb.rect();
+    return QRectF(double(grown.x()) / rgb.width(), double(grown.y()) / rgb.height(),
+                  double(grown.width()) / rgb.width(), double(grown.height()) / rgb.height());
+}
+
+QImage DrawSvg(QSvgRenderer &svg, const QRectF &view, QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    if (image.isNull())
+        return image;
+    image.fill(Qt::white);
+    svg.setViewBox(view);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    svg.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    return image;
+}
+
+std::vector<PreparedPage> PrepareSvg(const QString &path, const QByteArray &data)
+{
+    QSvgRenderer svg;
+    if (!svg.load(data) || !svg.isValid())
+        Fail(path, Texts::CauseDamaged);
+    QRectF view = svg.viewBoxF();
+    if (view.isEmpty())
+        view = QRectF(QPointF(0, 0), QSizeF(svg.defaultSize()));
+    if (view.isEmpty() || !std::isfinite(view.width()) || !std::isfinite(view.height()))
+        Fail(path, Texts::CauseDamaged);
+
+    const QSize firstSize = FitInto(view.size(), QSizeF(FindingBox));
+    const std::optional<QRectF> found = InkPart(DrawSvg(svg, view, firstSize));
+    if (!found)
+        Fail(path, Texts::CauseNothingDrawn);
+    const QRectF part = *found;
+    const QRectF partView(view.x() + part.x() * view.width(), view.y() + part.y() * view.height(),
+                          part.width() * view.width(), part.height() * view.height());
+    const QSize size = FitInto(partView.size(), Enlarged(PreparedPageSize, Oversampling));
+    return OnePage(path, DrawSvg(svg, partView, size));
+}
+
+// Poppler reports a damaged document's details on the console; the cause
+// the user reads is the program's own.
+void QuietPoppler()
+{
+    static const bool quiet = [] {
+        Poppler::setDebugErrorFunction([](const QString &, const QVariant &) {}, QVariant());
+        return true;
+    }();
+    (void)quiet;
+}
+
+std::vector<PreparedPage> PreparePdf(const QString &path, const QByteArray &data)
+{
+    QuietPoppler();
+    const std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(data);
+    if (!document)
+        Fail(path, Texts::CauseDamaged);
+    if (document->isLocked())
+        Fail(path, Texts::CauseLocked);
+    const int pages = document->numPages();
+    if (pages <= 0)
+        Fail(path, Texts::CauseNoPages);
+    if (pages > MaxDocumentPages)
+        Fail(path, Texts::CauseTooManyPages.arg(MaxDocumentPages));
+    document->setRenderHint(Poppler::Document::Antialiasing);
+    document->setRenderHint(Poppler::Document::TextAntialiasing);
+    // Hairlines drawn at least a pixel wide, so they do not break up.
+    document->setRenderHint(Poppler::Document::ThinLineShape);
+
+    std::vector<PreparedPage> prepared;
+    for (int i = 0; i < pages; ++i) {
+        const std::unique_ptr<Poppler::Page> page = document->page(i);
+        if (!page)
+            Fail(path, Texts::CauseDamaged);
+        const QSizeF points = page->pageSizeF();
+        if (points.isEmpty() || !std::isfinite(points.width()) || !std::isfinite(points.height()))
+            Fail(path, Texts::CauseDamaged);
+
+        const QSize firstSize = FitInto(points, QSizeF(FindingBox));
+        const double firstDpi = 72.0 * firstSize.width() / points.width();
+        const QImage first = page->renderToImage(firstDpi, firstDpi, 0, 0, firstSize.width(),
+                                                 firstSize.height());
+        if (first.isNull())
+            Fail(path, Texts::CauseDamaged);
+        const std::optional<QRectF> found = InkPart(first);
+        if (!found)
+            continue;   // an empty page: nothing to colour on it
+        const QRectF part = *found;
+        const QSizeF partPoints(part.width() * points.width(), part.height() * points.height());
+        const QSize size = FitInto(partPoints, Enlarged(PreparedPageSize, Oversampling));
+        const double dpi = std::min(MaxDocumentDpi, 72.0 * size.width() / partPoints.width());
+        const double pixelsPerPoint = dpi / 72.0;
+        const QImage drawn = page->renderToImage(
+            dpi, dpi, int(std::floor(part.x() * points.width() * pixelsPerPoint)),
+            int(std::floor(part.y() * points.height() * pixelsPerPoint)),
+            std::max(1, int(std::ceil(partPoints.width() * pixelsPerPoint))),
+            std::max(1, int(std::ceil(partPoints.height() * pixelsPerPoint))));
+        if (drawn.isNull())
+            Fail(path, Texts::CauseDamaged);
+        std::optional<QImage> prepared1 = PreparePage(drawn);
+        if (prepared1)
+            prepared.push_back({std::move(*prepared1), pages > 1 ? i + 1 : 0});
+    }
+    if (prepared.empty())
+        Fail(path, Texts::CauseNothingDrawn);
+    return prepared;
+}
+
+} // namespace
+
+std::vector<PreparedPage> PrepareFile(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        Fail(path, Texts::CauseNoSuchFile);
+    // Directories, pipes and devices are not pictures; reading a pipe could
+    // also never end.
+    if (!info.isFile())
+        Fail(path, Texts::CauseCannotRead);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        Fail(path, Texts::CauseCannotRead);
+    const QByteArray head = file.read(4096);
+    if (file.error() != QFileDevice::NoError)
+        Fail(path, Texts::CauseCannotRead);
+    if (head.isEmpty())
+        Fail(path, Texts::CauseEmptyFile);
+    file.close();
+
+    QImage picture;
+    switch (KindOf(head)) {
+    case Kind::Png:
+        LoadPngFile(path, picture);
+        return OnePage(path, picture);
+    case Kind::Gif:
+        LoadGifFile(path, picture);
+        return OnePage(path, picture);
+    case Kind::Bmp:
+        LoadBmpFile(path, picture);
+        return OnePage(path, picture);
+    case Kind::Pdf:
+        return PreparePdf(path, ReadWhole(path, MaxDocumentFileBytes));
+    case Kind::Svg:
+        return PrepareSvg(path, ReadWhole(path, MaxDrawingFileBytes));
+    case Kind::Other:
+        break;
+    }
+    const QByteArray data = ReadWhole(path, MaxPictureFileBytes);
+    return OnePage(path, ReadOtherPicture(path, data));
+}
+
+QByteArray EncodePagePng(const QImage &page)
+{
+    QImage mono(page.size(), QImage::Format_Mono);
+    mono.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    for (int y = 0; y < page.height(); ++y) {
+        const uchar *in = page.constScanLine(y);
+        uchar *out = mono.scanLine(y);
+        std::fill(out, out + mono.bytesPerLine(), 0);
+        for (int x = 0; x < page.width(); ++x) {
+            if (in[x] >= 128)
+                out[x >> 3] |= uchar(0x80 >> (x & 7));
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    writer.write(mono);
+    return bytes;
+}

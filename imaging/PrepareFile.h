@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+// Reading the files parents bring and preparing their colouring pages. The
+// kind of file is told by its content, not by its name: a JPEG saved as
+// ".png" is still a JPEG.
+//
+//   pictures  every raster format Qt reads (PNG, JPEG, GIF, BMP, WebP, TIFF,
+//             ...); BMP, GIF and PNG through the program's own loaders, the
+//             rest with the same care: the size is checked from the header
+//             before anything is decoded, and a JPEG must be complete
+//   SVG       drawn by Qt SVG
+//   PDF       every page drawn by Poppler; each page becomes one page
+//
+// Drawings from vectors (SVG, PDF) are drawn twice: small, to find where the
+// drawing is, then that part alone, large enough for a sharp page.
+
+// A PDF with more pages than this is refused rather than turned into
+// hundreds of pictures.
+inline constexpr int MaxDocumentPages = 200;
+// Files larger than these are refused before they are read.
+inline constexpr std::int64_t MaxDocumentFileBytes = std::int64_t(512) << 20;
+inline constexpr std::int64_t MaxDrawingFileBytes = std::int64_t(32) << 20;
+
+struct PreparedPage
+{
+    QImage Page;      // PreparedPageSize, Format_Grayscale8, only 0 and 255
+    int Number = 0;   // the page's number in a document of several pages, else 0
+};
+
+// The pages of one file: one for a picture or an SVG drawing, one for each
+// page of a PDF that has a drawing on it (empty pages are left out). Throws
+// BarwikiError naming the file (not its folder) and the cause when the file
+// cannot be read or holds no drawing at all.
+std::vector<PreparedPage> PrepareFile(const QString &path);
+
+// The page as a PNG file's bytes: one bit a pixel, black and white.
+QByteArray EncodePagePng(const QImage &page);

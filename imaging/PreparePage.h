@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QImage>
+#include <QRect>
+#include <QSize>
+
+#include <optional>
+
+// Turning a picture a parent found into a colouring page: a 580 x 400 page of
+// pure black and white whose regions the canvas fill can flood.
+//
+// The picture is flattened over white and read as grey. The paper's tone is
+// measured block by block (a scan is rarely white, and rarely lit evenly), and
+// the ink's darkest level over the whole picture. The empty margin around the
+// drawing is trimmed, leaving out dust that would be too small to see on the
+// page, and the drawing is scaled to fit the page inside a small margin,
+// keeping its proportions and centred: averaged over each page pixel's
+// footprint when shrinking, smoothed with a cubic B-spline when enlarging.
+//
+// Each page pixel then becomes black or white by how dark it is against the
+// paper around it, scaled by the ink's contrast, rather than against a fixed
+// middle grey. A pixel at least half as dark as the ink is black; a fainter
+// one is black only where it touches black through such pixels. A thin or
+// grey outline therefore stays closed while faint noise away from the lines
+// stays white. Last, black dots too small to see become white, and white
+// holes too small to colour become black.
+
+// The page every picture is prepared to: the canvas.
+inline constexpr QSize PreparedPageSize{580, 400};
+// The white border the drawing keeps from the page's edges.
+inline constexpr int PageMargin = 10;
+// Black spots (8-connected) of fewer pixels that fit in a square of this side
+// become white: dust and noise, not the short strokes of a drawing.
+inline constexpr int SmallestBlackSpot = 12;
+inline constexpr int SpeckSide = 4;
+// White regions of fewer pixels (4-connected, as the fill spreads) become black.
+inline constexpr int SmallestWhiteRegion = 40;
+
+// The page for a picture of any size and format, as Format_Grayscale8 holding
+// only 0 and 255. Nothing when the picture holds no drawing at all (an empty
+// page).
+std::optional<QImage> PreparePage(const QImage &picture);
+
+// The box around the drawing in the picture, the part that PreparePage fits
+// onto the page: everything dark enough against its paper, less the spots
+// that would be specks once the drawing fits the page. A null rectangle for
+// a picture with no drawing.
+QRect DrawingBounds(const QImage &picture);
