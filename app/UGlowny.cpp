@@ -8,6 +8,7 @@
 #include "colouring/Palette.h"
 #include "common/Texts.h"
 #include "imaging/ImageLoaders.h"
+#include "library/AddPictures.h"
 #include "library/LibraryLocation.h"
 #include "library/PictureLibrary.h"
 #include "settings/UIni.h"
@@ -17,8 +18,11 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMimeData>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScreen>
@@ -56,6 +60,8 @@ TFGlowny::TFGlowny(ProgramState &state, ScreenInfo screen)
         QPrintDialog dialog(&printer, this);
         return dialog.exec() == QDialog::Accepted;
     };
+    // Pictures dragged from a file manager are added to the library.
+    setAcceptDrops(true);
     CreateControls();
 }
 
@@ -451,4 +457,67 @@ void TFGlowny::OpenChosenPicture(int n)
     ImPodObraz->update();
     if (FMiniatury)
         FMiniatury->accept();
+}
+
+void TFGlowny::OpenAddedPictures(const QStringList &files)
+{
+    const AddedPictures added = AddPicturesToLibrary(State, Texts::MyPicturesFolder, files);
+    if (!added.Written.isEmpty()) {
+        // The folder may be new: the browser's buttons follow the library.
+        ScanLibrary(State);
+        if (FMiniatury)
+            FMiniatury->DrawFolderIcons();
+        // The picture on the canvas is written before the first page replaces it.
+        Works.SaveNow();
+        const QString path =
+            LibraryRoot(State) + Texts::MyPicturesFolder + QLatin1Char('/') + added.Written.first();
+        const int folder = int(State.FolderList.indexOf(Texts::MyPicturesFolder)) + 1;
+        int n = 0;
+        if (folder > 0 && folder <= MaxFolders) {
+            State.CurrentFolder = folder;
+            ReadFileList(State, Texts::MyPicturesFolder);
+            n = int(State.FileList.indexOf(added.Written.first())) + 1;
+        }
+        if (n > 0) {
+            // As if chosen in the browser, which opens on the page that holds it.
+            LNazwaPliku->setText(Canvas.OpenChosenPicture(n, path));
+            State.PageStart = (n - 1) / CellsPerPage * CellsPerPage;
+            if (FMiniatury)
+                FMiniatury->TurnPage(State.PageStart);
+        } else {
+            // A library of more folders than the browser has buttons for:
+            // the page is shown all the same.
+            LNazwaPliku->setText(Canvas.ShowPicture(path));
+            Canvas.ForgetLastFill();
+        }
+        Works.PictureOpened(path, LNazwaPliku->text());
+        ImPodObraz->update();
+    }
+    if (!added.Failures.isEmpty())
+        throw BarwikiError(added.Failures.join(QLatin1Char('\n')));
+}
+
+static QStringList DroppedFiles(const QMimeData *data)
+{
+    QStringList files;
+    for (const QUrl &url : data->urls()) {
+        if (url.isLocalFile())
+            files << url.toLocalFile();
+    }
+    return files;
+}
+
+void TFGlowny::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!DroppedFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TFGlowny::dropEvent(QDropEvent *event)
+{
+    const QStringList files = DroppedFiles(event->mimeData());
+    if (files.isEmpty())
+        return;
+    event->acceptProposedAction();
+    Guarded(this, [&] { OpenAddedPictures(files); });
 }

@@ -74,6 +74,11 @@ public:
     // record forgotten, and the browser closed. When it cannot be loaded,
     // nothing changes and the browser stays open.
     void OpenChosenPicture(int n);
+    // Files opened with the program or dropped onto the window: made into
+    // colouring pages in the library folder "Moje obrazki", the first of them
+    // put on the canvas as if chosen in the browser. Throws with a message
+    // for the files that could not be added, after the others are.
+    void OpenAddedPictures(const QStringList &files);
     void LListwaGornaMouseDown(QPoint screenPos);
     void LListwaGornaMouseMove(QPoint screenPos);
     void LListwaGornaMouseUp();
@@ -117,6 +122,8 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void CreateControls();

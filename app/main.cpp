@@ -1,3 +1,4 @@
+#include "app/CommandLine.h"
 #include "app/Platform.h"
 #include "app/Printing.h"
 #include "app/Termination.h"
@@ -5,6 +6,7 @@
 #include "app/UGlowny.h"
 #include "app/UMiniatury.h"
 #include "common/ProgramState.h"
+#include "widgets/ErrorBox.h"
 
 #include "common/Texts.h"
 #include <QApplication>
@@ -12,6 +14,10 @@
 
 int main(int argc, char *argv[])
 {
+    // --add, --help and --version need no window and no display.
+    if (const std::optional<int> status = RunWithoutWindow(argc, argv))
+        return *status;
+
     // On a Wayland desktop, XWayland where it runs (see Platform.h). The
     // choice goes to Qt as its -platform argument rather than through the
     // environment, so that programs started from here (the help page's
@@ -32,6 +38,9 @@ int main(int argc, char *argv[])
     QApplication::setApplicationDisplayName(Texts::AppTitle);
     UsePolishQtTexts();
     QuitOnTerminationSignals();
+    const CommandLine command = ParseCommandLine(QCoreApplication::arguments().mid(1));
+    if (const std::optional<int> status = WrongWindowArguments(command))
+        return *status;
 
     // The three windows, in this order; they live until the program ends. The
     // browser must exist before the main window's start-up paints into it.
@@ -42,5 +51,8 @@ int main(int argc, char *argv[])
     FGlowny.SetWindows(&FMiniatury, &FAbout);
 
     FGlowny.ShowAtStart();
+    // Files given to open ("Open with"): added to "Moje obrazki", the first shown.
+    if (!command.Files.isEmpty())
+        Guarded(&FGlowny, [&] { FGlowny.OpenAddedPictures(command.Files); });
     return app.exec();
 }

@@ -140,9 +140,44 @@ inline const QString CauseNoPages = QStringLiteral("dokument nie ma żadnej stro
 inline const QString CauseTooManyPages = QStringLiteral("dokument ma więcej niż %1 stron");
 // %1 is the folder's name, %2 the cause.
 inline const QString CauseCannotMakeFolder = QStringLiteral("nie można utworzyć folderu „%1” (%2)");
+inline const QString CauseLibraryReadOnly =
+    QStringLiteral("biblioteka obrazków jest tylko do odczytu (nie udało się utworzyć własnej)");
 
 // The library folder that pictures opened with the program or dropped onto
 // its window go to.
 inline const QString MyPicturesFolder = QStringLiteral("Moje obrazki");
+
+// The command line. %1 is the option or the folder name given.
+inline const QString UnknownOption = QStringLiteral("nieznana opcja „%1”");
+inline const QString AddNeedsFolderAndFiles =
+    QStringLiteral("po opcji --add trzeba podać nazwę folderu i co najmniej jeden plik");
+inline const QString BadFolderName = QStringLiteral(
+    "„%1” nie może być nazwą folderu obrazków: nazwa nie może być pusta, zaczynać się od kropki "
+    "ani zawierać znaku „/”");
+inline const QString SeeHelp = QStringLiteral("Opis opcji: barwiki --help");
+inline const QString CommandLineHelp = QStringLiteral(
+    "Użycie: barwiki [PLIK...]\n"
+    "        barwiki --add FOLDER PLIK...\n"
+    "\n"
+    "Barwiki to kolorowanka dla małych dzieci. Podane pliki (obrazki albo\n"
+    "dokumenty PDF) program zamienia w czarno-białe obrazki do kolorowania,\n"
+    "dodaje do folderu „Moje obrazki” biblioteki obrazków i otwiera pierwszy\n"
+    "z nich.\n"
+    "\n"
+    "Opcje:\n"
+    "  --add FOLDER PLIK...  zamienia pliki w obrazki do kolorowania i dodaje je\n"
+    "                        do folderu FOLDER biblioteki obrazków (tworzy go,\n"
+    "                        gdy go nie ma), bez otwierania okna; kończy pracę\n"
+    "                        z kodem 0, gdy dodano wszystkie pliki, a z kodem 1,\n"
+    "                        gdy któregoś nie udało się dodać\n"
+    "  -h, --help            wyświetla ten opis\n"
+    "  --version             wyświetla wersję programu\n"
+    "  --                    kolejne argumenty są plikami, nawet gdy zaczynają\n"
+    "                        się od „-”\n"
+    "\n"
+    "Pliki: obrazki PNG, JPEG, GIF, BMP, WebP, TIFF i inne, rysunki SVG oraz\n"
+    "dokumenty PDF, z których każda strona staje się osobnym obrazkiem.\n"
+    "Obrazek ma 580 × 400 pikseli; dodany plik nigdy nie zastępuje obrazka,\n"
+    "który już jest w folderze.\n");
 
 } // namespace Texts

@@ -4,6 +4,7 @@
 #include "common/BarwikiError.h"
 #include "common/Texts.h"
 #include "imaging/PrepareFile.h"
+#include "library/PictureLibrary.h"
 
 #include <QDir>
 #include <QFile>
@@ -81,7 +82,7 @@ AddedPictures AddPictures(const QString &folderPath, const QStringList &files)
             added.Failures << e.message();
             continue;
         } catch (const std::bad_alloc &) {
-            added.Failures << Texts::CannotReadPicture.arg(FileName(file), Texts::CauseTooLarge);
+            added.Failures << Texts::CannotLoadPicture.arg(FileName(file), Texts::CausePictureTooLarge);
             continue;
         }
 
@@ -104,5 +105,16 @@ AddedPictures AddPictures(const QString &folderPath, const QStringList &files)
         }
         added.Written << written;
     }
+    return added;
+}
+
+AddedPictures AddPicturesToLibrary(const ProgramState &state, const QString &folderName,
+                                   const QStringList &files)
+{
+    if (state.LibraryReadOnly.isEmpty())
+        return AddPictures(LibraryRoot(state) + folderName, files);
+    AddedPictures added;
+    for (const QString &file : files)
+        added.Failures << Texts::CannotAddPicture.arg(FileName(file), Texts::CauseLibraryReadOnly);
     return added;
 }

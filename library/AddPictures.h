@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/ProgramState.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -30,3 +32,9 @@ QString FreePageName(const QString &folderPath, const QString &stem);
 // and gets one message that names it and the cause; the other files are
 // still added.
 AddedPictures AddPictures(const QString &folderPath, const QStringList &files);
+
+// AddPictures into the named folder of the program's picture library. A
+// library that is only read (the installed samples, when the user's own
+// library cannot be made) takes nothing: every file gets that message.
+AddedPictures AddPicturesToLibrary(const ProgramState &state, const QString &folderName,
+                                   const QStringList &files);
