@@ -1,0 +1,152 @@
+// Preparing parents' pictures: an A4 page of line art scanned at 300 dpi
+// (2480 x 3508, grey, as PNG and as JPEG) made into a colouring page, and a
+// ten-page PDF of line drawings made into ten pages, from the file on disk to
+// the pages in memory. The scan's steps are timed on their own too: decoding
+// the file, and preparing the decoded picture.
+//
+// The pictures are the sample library's own drawings, made into files the way
+// the preparing test makes them.
+
+#include "imaging/ImageLoaders.h"
+#include "imaging/PrepareFile.h"
+#include "imaging/PreparePage.h"
+#include "tests/imaging/PageTestSet.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+const QString Drawings = QStringLiteral(BARWIKI_SAMPLE_DRAWINGS);
+
+// The ten drawings of the PDF; the first is also the scanned page.
+const char *const DrawingNames[] = {
+    "Zwierzęta/kotek.svg", "Bajki/zamek.svg",      "Morze/ośmiornica.svg", "Ogród/domek.svg",
+    "Pojazdy/rower.svg",   "Zwierzęta/żyrafa.svg", "Morze/krab.svg",       "Bajki/smok.svg",
+    "Pojazdy/pociąg.svg",  "Ogród/słonecznik.svg",
+};
+
+struct Files
+{
+    QTemporaryDir Dir;
+    QString ScanPng, ScanJpeg, Pdf;
+    QImage Scan;
+};
+
+Files *TheFiles = nullptr;
+
+void Write(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        std::exit(1);
+    }
+}
+
+void MakeFiles()
+{
+    TheFiles = new Files;
+    std::vector<std::unique_ptr<QSvgRenderer>> drawings;
+    std::vector<QSvgRenderer *> pages;
+    for (const char *name : DrawingNames) {
+        drawings.push_back(std::make_unique<QSvgRenderer>(Drawings + QString::fromUtf8(name)));
+        if (!drawings.back()->isValid()) {
+            std::fprintf(stderr, "cannot read %s\n", name);
+            std::exit(1);
+        }
+        pages.push_back(drawings.back().get());
+    }
+    TheFiles->Scan = PageTestSet::Scan(*pages[0], QSize(2480, 3508), 1);
+    TheFiles->ScanPng = TheFiles->Dir.filePath(QStringLiteral("skan.png"));
+    TheFiles->ScanJpeg = TheFiles->Dir.filePath(QStringLiteral("skan.jpg"));
+    TheFiles->Pdf = TheFiles->Dir.filePath(QStringLiteral("kolorowanka.pdf"));
+    Write(TheFiles->ScanPng, PageTestSet::Encode(TheFiles->Scan, "png"));
+    Write(TheFiles->ScanJpeg, PageTestSet::Encode(TheFiles->Scan, "jpeg", 85));
+    Write(TheFiles->Pdf, PageTestSet::Pdf(pages));
+}
+
+void PrepareWhole(benchmark::State &state, const QString &path, std::size_t pages)
+{
+    for (auto _ : state) {
+        const std::vector<PreparedPage> prepared = PrepareFile(path);
+        if (prepared.size() != pages)
+            state.SkipWithError("wrong number of pages");
+        benchmark::DoNotOptimize(prepared.data());
+    }
+}
+
+void BM_ScanPng(benchmark::State &state)
+{
+    PrepareWhole(state, TheFiles->ScanPng, 1);
+}
+
+void BM_ScanJpeg(benchmark::State &state)
+{
+    PrepareWhole(state, TheFiles->ScanJpeg, 1);
+}
+
+void BM_TenPagePdf(benchmark::State &state)
+{
+    PrepareWhole(state, TheFiles->Pdf, 10);
+}
+
+// The steps of the PNG scan.
+void BM_ScanPngDecode(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QImage picture;
+        LoadPngFile(TheFiles->ScanPng, picture);
+        benchmark::DoNotOptimize(picture.constBits());
+    }
+}
+
+void BM_ScanJpegDecode(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QImageReader reader(TheFiles->ScanJpeg);
+        const QImage picture = reader.read();
+        benchmark::DoNotOptimize(picture.constBits());
+    }
+}
+
+void BM_ScanPreparePage(benchmark::State &state)
+{
+    QImage picture;
+    LoadPngFile(TheFiles->ScanPng, picture);
+    for (auto _ : state) {
+        const std::optional<QImage> page = PreparePage(picture);
+        benchmark::DoNotOptimize(page->constBits());
+    }
+}
+
+BENCHMARK(BM_ScanPng)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanJpeg)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TenPagePdf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanPngDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanJpegDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanPreparePage)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Drawing the SVG sources needs fonts; no window is shown.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    MakeFiles();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    delete TheFiles;
+    return 0;
+}

@@ -1,0 +1,463 @@
+// Preparing parents' pictures. The pages made from our own line drawings,
+// saved in every way a parent brings pictures, are judged against the same
+// drawing drawn straight onto the page: pure black and white, the enclosed
+// regions still separate, no specks. Then every raster format Qt writes, PDF
+// pages, and the files that must be refused with their message.
+
+#include "common/BarwikiError.h"
+#include "imaging/ImageLoaders.h"
+#include "imaging/PrepareFile.h"
+#include "imaging/PreparePage.h"
+#include "tests/imaging/PageTestSet.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <zlib.h>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+const QString Drawings = QStringLiteral(BARWIKI_SAMPLE_DRAWINGS);
+
+// Each way a drawing comes as a file: how it is saved, and the file's name.
+enum class Way { Scan, FaintScan, Jpeg70, TransparentPng, SmallGif, Bmp, Svg, Pdf };
+
+struct Source
+{
+    QByteArray Svg;
+    std::unique_ptr<QSvgRenderer> Renderer;
+    QImage Truth;
+};
+
+// The drawing's SVG, with every stroke thinned to the given share for the
+// fine-line rows, its renderer and the page it should give.
+Source &Drawing(const QString &name, double strokes)
+{
+    static std::map<std::pair<QString, double>, Source> sources;
+    Source &source = sources[{name, strokes}];
+    if (source.Renderer)
+        return source;
+    QFile file(Drawings + name);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(file.fileName()));
+    QString text = QString::fromUtf8(file.readAll());
+    if (strokes != 1.0) {
+        static const QRegularExpression width(QStringLiteral("stroke-width=\"([0-9.]+)\""));
+        QString thinned;
+        qsizetype last = 0;
+        for (auto it = width.globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            thinned += text.mid(last, m.capturedStart() - last)
+                + QStringLiteral("stroke-width=\"%1\"").arg(m.captured(1).toDouble() * strokes);
+            last = m.capturedEnd();
+        }
+        text = thinned + text.mid(last);
+    }
+    source.Svg = text.toUtf8();
+    source.Renderer = std::make_unique<QSvgRenderer>(source.Svg);
+    source.Truth = PageTestSet::TruthPage(*source.Renderer);
+    return source;
+}
+
+QString FileFor(Way way)
+{
+    switch (way) {
+    case Way::Scan: return QStringLiteral("skan.png");
+    case Way::FaintScan: return QStringLiteral("skan ołówka.png");
+    case Way::Jpeg70: return QStringLiteral("z sieci.jpg");
+    case Way::TransparentPng: return QStringLiteral("przezroczysty.png");
+    case Way::SmallGif: return QStringLiteral("mały.gif");
+    case Way::Bmp: return QStringLiteral("obrazek.bmp");
+    case Way::Svg: return QStringLiteral("rysunek.svg");
+    case Way::Pdf: return QStringLiteral("kolorowanka.pdf");
+    }
+    return {};
+}
+
+QByteArray Saved(Source &source, Way way)
+{
+    using namespace PageTestSet;
+    QSvgRenderer &svg = *source.Renderer;
+    switch (way) {
+    case Way::Scan: return Encode(Scan(svg, QSize(1240, 1754), 7), "png");
+    case Way::FaintScan: return Encode(Scan(svg, QSize(1240, 1754), 8, 150.0f), "png");
+    case Way::Jpeg70: return Encode(Draw(svg, Scaled(svg, 1.5)), "jpeg", 70);
+    case Way::TransparentPng: return Encode(Draw(svg, Scaled(svg, 1.0), true), "png");
+    case Way::SmallGif: return SmallGif(svg, 0.4);
+    case Way::Bmp: return Encode(Draw(svg, Scaled(svg, 1.0)), "bmp");
+    case Way::Svg: return source.Svg;
+    case Way::Pdf: return Pdf({&svg, nullptr});   // the drawing, then an empty page
+    }
+    return {};
+}
+
+bool PureBlackWhite(const QImage &page)
+{
+    const QImage rgb = page.convertToFormat(QImage::Format_RGB888);
+    for (int y = 0; y < rgb.height(); ++y) {
+        const uchar *line = rgb.constScanLine(y);
+        for (int i = 0; i < 3 * rgb.width(); ++i)
+            if (line[i] != 0 && line[i] != 255)
+                return false;
+    }
+    return true;
+}
+
+// Figures over the whole table, reported at the end.
+struct Totals
+{
+    int Pages = 0;
+    int Regions = 0;
+    int Separate = 0;
+    int Specks = 0;
+};
+Totals QualityTotals;
+
+// A PNG: signature, IHDR of the given size (1-bit grey), the given IDAT, IEND.
+QByteArray Png(quint32 width, quint32 height, const QByteArray &idat)
+{
+    auto chunk = [](const char *type, const QByteArray &data) {
+        QByteArray out;
+        const quint32 length = quint32(data.size());
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out.append(char((length >> shift) & 0xFF));
+        const QByteArray body = QByteArray(type) + data;
+        out += body;
+        const uLong crc = crc32(0, reinterpret_cast<const Bytef *>(body.constData()), uInt(body.size()));
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out.append(char((crc >> shift) & 0xFF));
+        return out;
+    };
+    QByteArray header;
+    for (const quint32 v : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            header.append(char((v >> shift) & 0xFF));
+    header += QByteArray("\x01\x00\x00\x00\x00", 5);   // 1 bit, grey, deflate, no filter, no interlace
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", idat)
+        + chunk("IEND", {});
+}
+
+// A complete white 30000 x 30000 picture: 112 MB of rows in 110 kB of file.
+QByteArray BombPng()
+{
+    constexpr int Side = 30000;
+    const qsizetype rowBytes = 1 + Side / 8;
+    QByteArray raw(rowBytes * Side, char(0xFF));
+    for (qsizetype y = 0; y < Side; ++y)
+        raw[y * rowBytes] = 0;   // filter "none"
+    uLongf size = compressBound(uLong(raw.size()));
+    QByteArray packed(qsizetype(size), 0);
+    compress2(reinterpret_cast<Bytef *>(packed.data()), &size,
+              reinterpret_cast<const Bytef *>(raw.constData()), uLong(raw.size()), 9);
+    packed.truncate(qsizetype(size));
+    return Png(Side, Side, packed);
+}
+
+// A PDF whose page tree is empty.
+QByteArray PdfWithoutPages()
+{
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    offsets << pdf.size();
+    pdf += "1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n";
+    offsets << pdf.size();
+    pdf += "2 0 obj\n<< /Type /Pages /Kids [] /Count 0 >>\nendobj\n";
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 3\n0000000000 65535 f \n";
+    for (const qsizetype offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size 3 /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+// A JPEG whose frame header declares 65000 x 65000 pixels.
+QByteArray HugeDeclaredJpeg()
+{
+    QImage small(16, 16, QImage::Format_RGB32);
+    small.fill(Qt::white);
+    QByteArray jpeg = PageTestSet::Encode(small, "jpeg", 90);
+    const qsizetype frame = jpeg.indexOf("\xFF\xC0");
+    for (const qsizetype at : {frame + 5, frame + 7}) {
+        jpeg[at] = char(0xFD);
+        jpeg[at + 1] = char(0xE8);
+    }
+    return jpeg;
+}
+
+QString ReadMessage(const QString &name, const QString &cause)
+{
+    return QStringLiteral("Nie można wczytać obrazka „%1”: %2.").arg(name, cause);
+}
+
+} // namespace
+
+class TestPrepare : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir Dir;
+
+    QString Write(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = Dir.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(Dir.isValid()); }
+
+    void quality_data()
+    {
+        QTest::addColumn<QString>("drawing");
+        QTest::addColumn<double>("strokes");
+        QTest::addColumn<int>("way");
+        const Way all[] = {Way::Scan,  Way::Jpeg70, Way::TransparentPng, Way::SmallGif,
+                           Way::Bmp,   Way::Svg,    Way::Pdf};
+        const char *const names[] = {"Zwierzęta/kotek.svg", "Bajki/zamek.svg", "Morze/ośmiornica.svg",
+                                     "Pojazdy/rower.svg",   "Ogród/domek.svg", "Morze/krab.svg"};
+        for (const char *name : names)
+            for (const Way way : all)
+                QTest::addRow("%s, %s", name, qPrintable(FileFor(way)))
+                    << QString::fromUtf8(name) << 1.0 << int(way);
+        // Fine lines, a page drawn in pencil: the hard cases for closed outlines.
+        for (const char *name : {"Bajki/zamek.svg", "Zwierzęta/żyrafa.svg", "Pojazdy/rower.svg"})
+            for (const Way way : {Way::Scan, Way::Jpeg70, Way::Pdf})
+                QTest::addRow("%s, fine lines, %s", name, qPrintable(FileFor(way)))
+                    << QString::fromUtf8(name) << 0.5 << int(way);
+        for (const char *name : {"Zwierzęta/kotek.svg", "Ogród/domek.svg"})
+            QTest::addRow("%s, %s", name, qPrintable(FileFor(Way::FaintScan)))
+                << QString::fromUtf8(name) << 1.0 << int(Way::FaintScan);
+    }
+
+    // One page, 580 x 400, only black and white, also as the PNG written;
+    // at least nine in ten enclosed regions still separate, no specks.
+    void quality()
+    {
+        QFETCH(QString, drawing);
+        QFETCH(double, strokes);
+        QFETCH(int, way);
+        Source &source = Drawing(drawing, strokes);
+        const QString path = Write(FileFor(Way(way)), Saved(source, Way(way)));
+
+        const std::vector<PreparedPage> pages = PrepareFile(path);
+        QCOMPARE(pages.size(), std::size_t(1));
+        // The PDF's second page is empty and left out; its first keeps its number.
+        QCOMPARE(pages[0].Number, Way(way) == Way::Pdf ? 1 : 0);
+        const QImage &page = pages[0].Page;
+        QCOMPARE(page.size(), QSize(580, 400));
+        QVERIFY(PureBlackWhite(page));
+        const QString png = Write(QStringLiteral("strona.png"), EncodePagePng(page));
+        QImage loaded;
+        LoadPngFile(png, loaded);
+        QCOMPARE(loaded.convertToFormat(QImage::Format_Grayscale8), page);
+
+        const PageTestSet::Quality q = PageTestSet::Measure(page, source.Truth);
+        QualityTotals.Pages += 1;
+        QualityTotals.Regions += q.Regions;
+        QualityTotals.Separate += q.Separate;
+        QualityTotals.Specks += q.Specks;
+        QString lost;
+        for (const QPoint &p : q.Lost)
+            lost += QStringLiteral(" (%1, %2)").arg(p.x()).arg(p.y());
+        QVERIFY2(q.Regions >= 5, qPrintable(QString::number(q.Regions)));
+        QVERIFY2(q.Separate * 10 >= q.Regions * 9,
+                 qPrintable(QStringLiteral("%1 of %2 regions separate; lost at%3")
+                                .arg(q.Separate).arg(q.Regions).arg(lost)));
+        QCOMPARE(q.Specks, 0);
+    }
+
+    // Each page of a PDF becomes a page of its own, numbered as in the
+    // document; empty pages are left out.
+    void pdfPages()
+    {
+        Source &cat = Drawing(QStringLiteral("Zwierzęta/kotek.svg"), 1.0);
+        Source &castle = Drawing(QStringLiteral("Bajki/zamek.svg"), 1.0);
+        Source &bicycle = Drawing(QStringLiteral("Pojazdy/rower.svg"), 1.0);
+        const QString path = Write(QStringLiteral("książeczka.pdf"),
+                                   PageTestSet::Pdf({cat.Renderer.get(), castle.Renderer.get(), nullptr,
+                                                     bicycle.Renderer.get()}));
+        const std::vector<PreparedPage> pages = PrepareFile(path);
+        QCOMPARE(pages.size(), std::size_t(3));
+        const Source *expected[] = {&cat, &castle, &bicycle};
+        const int numbers[] = {1, 2, 4};
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            QCOMPARE(pages[i].Number, numbers[i]);
+            const PageTestSet::Quality q = PageTestSet::Measure(pages[i].Page, expected[i]->Truth);
+            QVERIFY2(q.Separate * 10 >= q.Regions * 9, qPrintable(QString::number(i)));
+        }
+    }
+
+    void formats_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("format");
+        // Every format Qt writes on Debian 12 with the image-format plugins;
+        // the name's extension does not matter, the content does.
+        QTest::newRow("PNG") << "obrazek.png" << QByteArray("png");
+        QTest::newRow("JPEG") << "obrazek.jpg" << QByteArray("jpeg");
+        QTest::newRow("JPEG named .png") << "obrazek.png" << QByteArray("jpeg");
+        QTest::newRow("BMP") << "obrazek.bmp" << QByteArray("bmp");
+        QTest::newRow("WebP") << "obrazek.webp" << QByteArray("webp");
+        QTest::newRow("TIFF") << "obrazek.tiff" << QByteArray("tiff");
+        QTest::newRow("PPM") << "obrazek.ppm" << QByteArray("ppm");
+        QTest::newRow("PGM") << "obrazek.pgm" << QByteArray("pgm");
+        QTest::newRow("XPM") << "obrazek.xpm" << QByteArray("xpm");
+        QTest::newRow("ICO") << "obrazek.ico" << QByteArray("ico");
+        QTest::newRow("no extension") << "obrazek" << QByteArray("png");
+    }
+
+    void formats()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, format);
+        Source &source = Drawing(QStringLiteral("Ogród/domek.svg"), 1.0);
+        // ICO holds at most 256 x 256.
+        const double scale = format == "ico" ? 256.0 / 580 : 1.0;
+        QImage drawn = PageTestSet::Draw(*source.Renderer, PageTestSet::Scaled(*source.Renderer, scale));
+        const QByteArray bytes = PageTestSet::Encode(drawn, format.constData(), 90);
+        QVERIFY(!bytes.isEmpty());
+        const std::vector<PreparedPage> pages = PrepareFile(Write(name, bytes));
+        QCOMPARE(pages.size(), std::size_t(1));
+        QVERIFY(PureBlackWhite(pages[0].Page));
+        const PageTestSet::Quality q = PageTestSet::Measure(pages[0].Page, source.Truth);
+        QVERIFY2(q.Separate * 10 >= q.Regions * 9,
+                 qPrintable(QStringLiteral("%1 of %2").arg(q.Separate).arg(q.Regions)));
+    }
+
+    void refused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("cause");
+
+        QImage white(200, 150, QImage::Format_RGB32);
+        white.fill(Qt::white);
+        const QByteArray jpeg = PageTestSet::Encode(
+            PageTestSet::Draw(*Drawing(QStringLiteral("Zwierzęta/kotek.svg"), 1.0).Renderer, QSize(580, 400)),
+            "jpeg", 80);
+        const QByteArray png = PageTestSet::Encode(white, "png");
+        QByteArray manyPages;
+        {
+            std::vector<QSvgRenderer *> empty(MaxDocumentPages + 1, nullptr);
+            empty[0] = Drawing(QStringLiteral("Zwierzęta/kotek.svg"), 1.0).Renderer.get();
+            manyPages = PageTestSet::Pdf(empty);
+        }
+        const QString damaged = QStringLiteral("plik jest uszkodzony");
+        QTest::newRow("truncated JPEG") << "urwany.jpg" << jpeg.left(jpeg.size() / 2) << damaged;
+        QTest::newRow("text named .png") << "tekst.png" << QByteArray("To jest zwykły tekst.\n")
+                                         << "to nie jest obrazek ani dokument PDF";
+        QTest::newRow("PDF with no pages") << "pusty.pdf" << PdfWithoutPages()
+                                           << "dokument nie ma żadnej strony";
+        QTest::newRow("30000 x 30000 PNG") << "bomba.png" << BombPng() << "obrazek jest za duży";
+        QTest::newRow("JPEG declaring 65000 x 65000") << "olbrzym.jpg" << HugeDeclaredJpeg()
+                                                      << "obrazek jest za duży";
+        QTest::newRow("truncated PNG") << "urwany.png" << png.left(png.size() - 20) << damaged;
+        QTest::newRow("damaged PDF") << "zepsuty.pdf" << QByteArray("%PDF-1.4\n\x01\x02 nic tu nie ma") << damaged;
+        QTest::newRow("damaged SVG") << "zepsuty.svg" << QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\"><rect")
+                                     << damaged;
+        QTest::newRow("PDF of too many pages") << "gruby.pdf" << manyPages
+                                               << "dokument ma więcej niż 200 stron";
+        QTest::newRow("blank picture") << "biały.png" << png << "nie ma na nim żadnego rysunku";
+        QTest::newRow("blank PDF") << "biały.pdf" << PageTestSet::Pdf({nullptr, nullptr})
+                                   << "nie ma na nim żadnego rysunku";
+        QTest::newRow("empty file") << "nic.jpg" << QByteArray() << "plik jest pusty";
+    }
+
+    // Each is refused with the message a parent reads: the file's name and
+    // the cause.
+    void refused()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, cause);
+        const QString path = Write(name, bytes);
+        try {
+            PrepareFile(path);
+            QFAIL("the file was prepared");
+        } catch (const BarwikiError &e) {
+            QCOMPARE(e.message(), ReadMessage(name, cause));
+        }
+    }
+
+    void refusedWithoutFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("missing") << "nie ma mnie.png" << "plik nie istnieje";
+        QTest::newRow("a folder") << "folder.png" << "nie można odczytać pliku";
+    }
+
+    void refusedWithoutFile()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, cause);
+        if (name == QLatin1String("folder.png"))
+            QVERIFY(QDir(Dir.path()).mkpath(name));
+        try {
+            PrepareFile(Dir.filePath(name));
+            QFAIL("the file was prepared");
+        } catch (const BarwikiError &e) {
+            QCOMPARE(e.message(), ReadMessage(name, cause));
+        }
+    }
+
+    // A dark picture with a little paper still gives a page of black and
+    // white; a picture without both paper and ink has nothing to colour.
+    void darkPictures_data()
+    {
+        QTest::addColumn<QImage>("picture");
+        QTest::addColumn<bool>("drawn");
+        QImage silhouette(300, 200, QImage::Format_RGB32);
+        silhouette.fill(Qt::white);
+        {
+            QPainter painter(&silhouette);
+            painter.setBrush(Qt::black);
+            painter.drawEllipse(QRect(5, 5, 290, 190));
+        }
+        QImage black(50, 40, QImage::Format_RGB32);
+        black.fill(Qt::black);
+        QImage grey(50, 40, QImage::Format_RGB32);
+        grey.fill(QColor(128, 128, 128));
+        QTest::newRow("silhouette") << silhouette << true;
+        QTest::newRow("all black") << black << false;
+        QTest::newRow("all grey") << grey << false;
+    }
+
+    void darkPictures()
+    {
+        QFETCH(QImage, picture);
+        QFETCH(bool, drawn);
+        const std::optional<QImage> page = PreparePage(picture);
+        QCOMPARE(bool(page), drawn);
+        if (!page)
+            return;
+        QVERIFY(PureBlackWhite(*page));
+        // The ink is black in the middle of the page, the margin white.
+        QCOMPARE(page->pixelColor(290, 200), QColor(Qt::black));
+        QCOMPARE(page->pixelColor(2, 2), QColor(Qt::white));
+    }
+
+    void cleanupTestCase()
+    {
+        if (QualityTotals.Pages == 0)
+            return;
+        const double separate = 100.0 * QualityTotals.Separate / QualityTotals.Regions;
+        const double specks = double(QualityTotals.Specks) / QualityTotals.Pages;
+        qInfo("Quality over %d pages: %d of %d enclosed regions over 200 pixels kept separate "
+              "(%.1f %%), %.2f specks a page",
+              QualityTotals.Pages, QualityTotals.Separate, QualityTotals.Regions, separate, specks);
+        QVERIFY(separate >= 90.0);
+        QVERIFY(specks < 1.0);
+    }
+};
+
+QTEST_MAIN(TestPrepare)
+#include "tst_prepare.moc"
