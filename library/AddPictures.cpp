@@ -65,9 +65,17 @@ AddedPictures AddPictures(const QString &folderPath, const QStringList &files)
     AddedPictures added;
     std::error_code error;
     std::filesystem::create_directories(QFile::encodeName(folderPath).toStdString(), error);
-    if (error || !QFileInfo(folderPath).isDir()) {
-        const QString cause = Texts::CauseCannotMakeFolder.arg(
-            QDir(folderPath).dirName(), FileErrorCause(error ? error.value() : ENOTDIR));
+    const QFileInfo made(folderPath);
+    if (error || !made.isDir()) {
+        // A file in the folder's place, or in the place of a folder above it.
+        QString reason;
+        if (made.exists() && !made.isDir())
+            reason = Texts::CauseFileInTheWay;
+        else if (error && error.value() == ENOTDIR)
+            reason = Texts::CauseFileInPath;
+        else
+            reason = FileErrorCause(error ? error.value() : EIO);
+        const QString cause = Texts::CauseCannotMakeFolder.arg(QDir(folderPath).dirName(), reason);
         for (const QString &file : files)
             added.Failures << Texts::CannotAddPicture.arg(FileName(file), cause);
         return added;

@@ -1,0 +1,235 @@
+// Adding parents' pictures to a library folder: the names the pages get, that
+// nothing in the folder is written over, and that a file that fails adds
+// nothing while the others are still added.
+
+#include "imaging/ImageLoaders.h"
+#include "library/AddPictures.h"
+#include "tests/FullDisk.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// A small drawing: a house outline, as a picture, or on each of n PDF pages.
+QImage House()
+{
+    QImage image(300, 200, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setPen(QPen(Qt::black, 4));
+    painter.drawRect(80, 80, 140, 100);
+    painter.drawLine(80, 80, 150, 20);
+    painter.drawLine(150, 20, 220, 80);
+    painter.drawRect(130, 120, 40, 60);
+    return image;
+}
+
+QByteArray HousePdf(int pages)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter pdf(&buffer);
+    QPainter painter(&pdf);
+    for (int i = 0; i < pages; ++i) {
+        if (i > 0)
+            pdf.newPage();
+        painter.drawImage(QRect(0, 0, 3000, 2000), House());
+    }
+    painter.end();
+    return bytes;
+}
+
+QByteArray PngOf(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "png");
+    return bytes;
+}
+
+void Write(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray Read(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList Listing(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                  QDir::Name);
+}
+
+// A page as written: a 580 x 400 PNG of black and white only.
+bool IsPage(const QString &path)
+{
+    QImage page;
+    LoadPngFile(path, page);
+    if (page.size() != QSize(580, 400))
+        return false;
+    for (int y = 0; y < page.height(); ++y)
+        for (int i = 0; i < 3 * page.width(); ++i)
+            if (page.constScanLine(y)[i] != 0 && page.constScanLine(y)[i] != 255)
+                return false;
+    return true;
+}
+
+} // namespace
+
+class TestAddPictures : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void pageStem_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("stem");
+        QTest::newRow("picture") << "/tmp/x/kot.jpg" << 0 << "kot";
+        QTest::newRow("last extension only") << "kot.v2.png" << 0 << "kot.v2";
+        QTest::newRow("page of a document") << "książeczka.pdf" << 3 << "książeczka 3";
+        QTest::newRow("no extension") << "rysunek" << 0 << "rysunek";
+        QTest::newRow("dot-file") << ".ukryty" << 0 << ".ukryty";
+        // 300 two-byte letters: cut to 200 bytes.
+        QTest::newRow("long name") << QString(300, u'ż') + ".png" << 0 << QString(100, u'ż');
+        // Four-byte letters are cut whole, never half of one left.
+        QString smiles, fifty;
+        for (int i = 0; i < 60; ++i)
+            smiles += QString::fromUtf8("\xF0\x9F\x98\x80");
+        for (int i = 0; i < 50; ++i)
+            fifty += QString::fromUtf8("\xF0\x9F\x98\x80");
+        QTest::newRow("long name of four-byte letters") << smiles + ".png" << 2 << fifty + " 2";
+    }
+
+    void pageStem()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, page);
+        QFETCH(QString, stem);
+        QCOMPARE(PageStem(path, page), stem);
+    }
+
+    void freePageName_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QStringList>("folders");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("free") << QStringList() << QStringList() << "kot.png";
+        QTest::newRow("taken") << QStringList{"kot.png"} << QStringList() << "kot 2.png";
+        QTest::newRow("first free number")
+            << QStringList{"kot.png", "kot 2.png", "kot 4.png"} << QStringList() << "kot 3.png";
+        QTest::newRow("a folder of that name") << QStringList() << QStringList{"kot.png"} << "kot 2.png";
+        QTest::newRow("other letter case is another name") << QStringList{"KOT.png"} << QStringList()
+                                                           << "kot.png";
+    }
+
+    void freePageName()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, folders);
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        for (const QString &file : files)
+            Write(dir.filePath(file), "x");
+        for (const QString &folder : folders)
+            QVERIFY(QDir(dir.path()).mkdir(folder));
+        QCOMPARE(FreePageName(dir.path(), QStringLiteral("kot")), name);
+    }
+
+    // A link that points nowhere still takes its name: writing there would
+    // replace the parent's link.
+    void danglingLinkTakesItsName()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("nie ma")), dir.filePath(QStringLiteral("kot.png"))));
+        QCOMPARE(FreePageName(dir.path(), QStringLiteral("kot")), QStringLiteral("kot 2.png"));
+    }
+
+    // Good files are added beside the folder's own pictures, which stay as
+    // they were; the bad one adds nothing and gets its message; the missing
+    // library folder is made.
+    void addsWhatItCan()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString folder = dir.filePath(QStringLiteral("Obrazki/Moje obrazki"));
+        QVERIFY(QDir().mkpath(folder));
+        const QByteArray own = "a parent's own picture";
+        Write(folder + QStringLiteral("/kot.png"), own);
+
+        Write(dir.filePath(QStringLiteral("kot.png")), PngOf(House()));
+        Write(dir.filePath(QStringLiteral("tekst.png")), "To nie obrazek.");
+        Write(dir.filePath(QStringLiteral("strony.pdf")), HousePdf(2));
+        const AddedPictures added =
+            AddPictures(folder, {dir.filePath(QStringLiteral("kot.png")), dir.filePath(QStringLiteral("tekst.png")),
+                                 dir.filePath(QStringLiteral("strony.pdf"))});
+
+        QCOMPARE(added.Written, (QStringList{"kot 2.png", "strony 1.png", "strony 2.png"}));
+        QCOMPARE(added.Failures,
+                 QStringList{"Nie można wczytać obrazka „tekst.png”: to nie jest obrazek ani dokument PDF."});
+        QCOMPARE(Listing(folder), (QStringList{"kot 2.png", "kot.png", "strony 1.png", "strony 2.png"}));
+        QCOMPARE(Read(folder + QStringLiteral("/kot.png")), own);
+        for (const QString &name : added.Written)
+            QVERIFY2(IsPage(folder + QLatin1Char('/') + name), qPrintable(name));
+
+        // The same file again gets the next free name.
+        const AddedPictures again = AddPictures(folder, {dir.filePath(QStringLiteral("kot.png"))});
+        QCOMPARE(again.Written, QStringList{"kot 3.png"});
+    }
+
+    void folderThatCannotBeMade()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        Write(dir.filePath(QStringLiteral("Obrazki")), "a file where the library should be");
+        Write(dir.filePath(QStringLiteral("kot.png")), PngOf(House()));
+        const AddedPictures added = AddPictures(dir.filePath(QStringLiteral("Obrazki/Moje obrazki")),
+                                                {dir.filePath(QStringLiteral("kot.png"))});
+        QVERIFY(added.Written.isEmpty());
+        QCOMPARE(added.Failures,
+                 QStringList{"Nie można dodać obrazka „kot.png”: nie można utworzyć folderu „Moje obrazki” "
+                             "(w ścieżce jest plik zamiast folderu)."});
+    }
+
+    // A document whose pages do not all fit on the disk leaves none of them.
+    void allPagesOrNone()
+    {
+        FullDisk disk;
+        SKIP_WITHOUT_FULL_DISK(disk);
+        QTemporaryDir sources;
+        QVERIFY(sources.isValid());
+        const QString pdf = sources.filePath(QStringLiteral("książeczka.pdf"));
+        Write(pdf, HousePdf(12));
+        // Room for a page or two, not for twelve.
+        Write(disk.filePath(QStringLiteral("zapas")), QByteArray(8192, 'x'));
+        disk.fill();
+        QVERIFY(QFile::remove(disk.filePath(QStringLiteral("zapas"))));
+        const QStringList before = Listing(disk.path());
+
+        const AddedPictures added = AddPictures(disk.path(), {pdf});
+        QVERIFY(added.Written.isEmpty());
+        QCOMPARE(added.Failures,
+                 QStringList{"Nie można dodać obrazka „książeczka.pdf”: brak miejsca na dysku."});
+        QCOMPARE(Listing(disk.path()), before);
+    }
+};
+
+QTEST_MAIN(TestAddPictures)
+#include "tst_addpictures.moc"
