@@ -1,0 +1,180 @@
+// The program's command line, run as a user runs it: the real program,
+// copied into a temporary folder with its library beside it, started with
+// no display at all. Exit status, the lines on standard error, and the pages
+// the library folder holds afterwards.
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QByteArray HousePng()
+{
+    QImage image(300, 200, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setPen(QPen(Qt::black, 4));
+        painter.drawRect(80, 80, 140, 100);
+        painter.drawLine(80, 80, 150, 20);
+        painter.drawLine(150, 20, 220, 80);
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "png");
+    return bytes;
+}
+
+QStringList Lines(const QByteArray &output)
+{
+    QStringList lines = QString::fromUtf8(output).split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+const QString Usage = QStringLiteral("Opis opcji: barwiki --help");
+
+} // namespace
+
+class TestCommandLine : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir Dir;
+
+    // The program in a folder of its own, its library beside it.
+    QString Program() const { return Dir.filePath(QStringLiteral("program/barwiki")); }
+    QString Library() const { return Dir.filePath(QStringLiteral("program/Obrazki")); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(Dir.isValid());
+        QVERIFY(QDir().mkpath(Dir.filePath(QStringLiteral("program"))));
+        QVERIFY(QFile::copy(QStringLiteral(BARWIKI_PROGRAM), Program()));
+        QVERIFY(QFile::setPermissions(Program(), QFile::ReadOwner | QFile::ExeOwner | QFile::WriteOwner));
+        auto write = [this](const QString &name, const QByteArray &bytes) {
+            QFile file(Dir.filePath(name));
+            return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+        };
+        QVERIFY(write(QStringLiteral("kot.png"), HousePng()));
+        QVERIFY(write(QStringLiteral("-pies.png"), HousePng()));
+        QVERIFY(write(QStringLiteral("tekst.png"), "To nie jest obrazek."));
+    }
+
+    void init() { QDir(Library()).removeRecursively(); }
+
+    void run_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QStringList>("errors");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QStringList>("pages");
+
+        QTest::newRow("one picture")
+            << QStringList{"--add", "Moje obrazki", "kot.png"} << 0 << QStringList() << "Moje obrazki"
+            << QStringList{"kot.png"};
+        QTest::newRow("the same picture twice")
+            << QStringList{"--add", "Zwierzęta", "kot.png", "kot.png"} << 0 << QStringList() << "Zwierzęta"
+            << QStringList{"kot 2.png", "kot.png"};
+        QTest::newRow("failures named, the rest added")
+            << QStringList{"--add", "Zwierzęta", "tekst.png", "kot.png", "brak.jpg"} << 1
+            << QStringList{"barwiki: Nie można wczytać obrazka „tekst.png”: to nie jest obrazek ani dokument PDF.",
+                           "barwiki: Nie można wczytać obrazka „brak.jpg”: plik nie istnieje."}
+            << "Zwierzęta" << QStringList{"kot.png"};
+        QTest::newRow("nothing added") << QStringList{"--add", "Zwierzęta", "brak.jpg"} << 1
+                                       << QStringList{"barwiki: Nie można wczytać obrazka „brak.jpg”: plik nie istnieje."}
+                                       << "Zwierzęta" << QStringList();
+        QTest::newRow("a file named like an option, after --")
+            << QStringList{"--add", "Psy", "--", "-pies.png"} << 0 << QStringList() << "Psy"
+            << QStringList{"-pies.png"};
+        QTest::newRow("no files")
+            << QStringList{"--add", "Zwierzęta"} << 2
+            << QStringList{"barwiki: po opcji --add trzeba podać nazwę folderu i co najmniej jeden plik", Usage}
+            << "Zwierzęta" << QStringList();
+        QTest::newRow("a folder outside the library")
+            << QStringList{"--add", "../poza", "kot.png"} << 2
+            << QStringList{"barwiki: „../poza” nie może być nazwą folderu obrazków: nazwa nie może być pusta, "
+                           "zaczynać się od kropki ani zawierać znaku „/”",
+                           Usage}
+            << "../poza" << QStringList();
+        QTest::newRow("a hidden folder")
+            << QStringList{"--add", ".ukryty", "kot.png"} << 2
+            << QStringList{"barwiki: „.ukryty” nie może być nazwą folderu obrazków: nazwa nie może być pusta, "
+                           "zaczynać się od kropki ani zawierać znaku „/”",
+                           Usage}
+            << ".ukryty" << QStringList();
+        QTest::newRow("an unknown option")
+            << QStringList{"--add", "Zwierzęta", "--szybko", "kot.png"} << 2
+            << QStringList{"barwiki: nieznana opcja „--szybko”", Usage} << "Zwierzęta" << QStringList();
+    }
+
+    // Without a display: no DISPLAY, no Wayland, no platform chosen.
+    void run()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QStringList, errors);
+        QFETCH(QString, folder);
+        QFETCH(QStringList, pages);
+
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(QString::fromLatin1(name));
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(Dir.path());
+        process.start(Program(), arguments);
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(Lines(process.readAllStandardError()), errors);
+        QCOMPARE(process.exitCode(), status);
+        QVERIFY(process.readAllStandardOutput().isEmpty());
+        const QStringList found =
+            QDir(Library() + QLatin1Char('/') + folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        QCOMPARE(found, pages);
+        // Nothing is ever written outside the library.
+        QVERIFY(!QFileInfo::exists(Dir.filePath(QStringLiteral("poza"))));
+    }
+
+    void help_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("firstLine");
+        QTest::newRow("--help") << "--help" << "Użycie: barwiki [PLIK...]";
+        QTest::newRow("-h") << "-h" << "Użycie: barwiki [PLIK...]";
+        QTest::newRow("--version") << "--version" << "Barwiki 1.0";
+    }
+
+    // The options, in Polish, on standard output.
+    void help()
+    {
+        QFETCH(QString, option);
+        QFETCH(QString, firstLine);
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("DISPLAY"));
+        process.setProcessEnvironment(environment);
+        process.start(Program(), {option});
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), 0);
+        const QStringList lines = Lines(process.readAllStandardOutput());
+        QVERIFY(!lines.isEmpty());
+        QCOMPARE(lines.first(), firstLine);
+        if (option != QLatin1String("--version")) {
+            for (const char *listed : {"--add FOLDER PLIK...", "-h, --help", "--version", "Moje obrazki"})
+                QVERIFY2(lines.join(QLatin1Char('\n')).contains(QString::fromUtf8(listed)), listed);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCommandLine)
+#include "tst_commandline.moc"
