@@ -1,0 +1,176 @@
+// Files dropped onto the main window (and so files opened with the program):
+// they are added to the library folder "Moje obrazki", the first is on the
+// canvas ready to colour, and the browser opens on its page.
+
+#include "app/UGlowny.h"
+#include "imaging/ImageLoaders.h"
+#include "library/PictureLibrary.h"
+#include "library/UMiniatury.h"
+#include "tests/TestErrorBoxes.h"
+#include "widgets/Controls.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QLabel>
+#include <QMimeData>
+#include <QPainter>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+namespace {
+
+QByteArray HousePng()
+{
+    QImage image(300, 200, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setPen(QPen(Qt::black, 4));
+        painter.drawRect(80, 80, 140, 100);
+        painter.drawLine(80, 80, 150, 20);
+        painter.drawLine(150, 20, 220, 80);
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "png");
+    return bytes;
+}
+
+bool Write(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// What a file manager hands over: the files as URLs.
+QMimeData *Files(const QStringList &paths)
+{
+    auto *data = new QMimeData;
+    QList<QUrl> urls;
+    for (const QString &path : paths)
+        urls << QUrl::fromLocalFile(path);
+    data->setUrls(urls);
+    return data;
+}
+
+} // namespace
+
+class TestDropPictures : public QObject
+{
+    Q_OBJECT
+
+    QStringList Errors;
+    RecordErrorBoxes Recorder{Errors};
+    QTemporaryDir Dir;
+
+    // The started windows, with the library in the test's own folder: two
+    // folders of the sample kind, so that "Moje obrazki" sorts between them.
+    struct Started
+    {
+        ProgramState State;
+        TFGlowny Window{State, {[] { return QRect(0, 0, 1920, 1040); }, [] { return QSize(1920, 1080); }}};
+        TFMiniatury Browser{State, &Window};
+        explicit Started(const QString &exeDir)
+        {
+            Window.EndProgram = [] {};
+            Window.SetWindows(&Browser, nullptr);
+            Window.FormShow();
+            State.ExeDir = exeDir;
+            ScanLibrary(State);
+        }
+    };
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(Dir.isValid());
+        for (const char *folder : {"Obrazki/Bajki", "Obrazki/Zwierzęta"})
+            QVERIFY(QDir(Dir.path()).mkpath(QString::fromUtf8(folder)));
+        QVERIFY(Write(Dir.filePath(QStringLiteral("Obrazki/Bajki/smok.png")), HousePng()));
+        QVERIFY(Write(Dir.filePath(QStringLiteral("dom.png")), HousePng()));
+        QVERIFY(Write(Dir.filePath(QStringLiteral("tekst.png")), "To nie jest obrazek."));
+    }
+
+    void init()
+    {
+        Errors.clear();
+        QDir(Dir.filePath(QStringLiteral("Obrazki/Moje obrazki"))).removeRecursively();
+    }
+
+    void dropOpensTheFirstPicture()
+    {
+        Started s(Dir.path() + QLatin1Char('/'));
+        const std::unique_ptr<QMimeData> data(
+            Files({Dir.filePath(QStringLiteral("tekst.png")), Dir.filePath(QStringLiteral("dom.png")),
+                   Dir.filePath(QStringLiteral("dom.png"))}));
+        QDragEnterEvent enter(QPoint(400, 300), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&s.Window, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(400, 300), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&s.Window, &drop);
+        QVERIFY(drop.isAccepted());
+
+        // The pictures that could be added are, the others named in one box.
+        const QString folder = Dir.filePath(QStringLiteral("Obrazki/Moje obrazki/"));
+        QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), (QStringList{"dom 2.png", "dom.png"}));
+        QCOMPARE(Errors, QStringList{"Nie można wczytać obrazka „tekst.png”: to nie jest obrazek ani dokument PDF."});
+        Errors.clear();
+
+        // The first of them is on the canvas, chosen as from the browser.
+        QCOMPARE(s.State.FolderList, (QStringList{"Bajki", "Moje obrazki", "Zwierzęta"}));
+        QCOMPARE(s.State.CurrentFolder, 2);
+        // The library's own order puts "dom 2" first.
+        QCOMPARE(s.State.FileList, (QStringList{"dom 2.png", "dom.png"}));
+        QCOMPARE(s.State.CurrentPicture, 2);
+        QCOMPARE(s.Window.LNazwaPliku->text(), QStringLiteral("dom"));
+        QImage page;
+        LoadPngFile(folder + QStringLiteral("dom.png"), page);
+        QCOMPARE(s.Window.Canvas.Bitmap, page);
+
+        // Ready to colour: a press inside the house fills it.
+        const QPoint inside(290, 260);
+        QCOMPARE(s.Window.Canvas.Bitmap.pixel(inside), qRgb(255, 255, 255));
+        s.Window.ImPodObrazMouseDown(Qt::LeftButton, inside);
+        QCOMPARE(s.Window.Canvas.Bitmap.pixel(inside), qRgb(153, 205, 255));
+
+        // The browser shows the folder's page, with a hotspot for each picture.
+        QVERIFY(s.Browser.LMini[0]->isVisibleTo(&s.Browser));
+        QVERIFY(s.Browser.LMini[1]->isVisibleTo(&s.Browser));
+        QVERIFY(!s.Browser.LMini[2]->isVisibleTo(&s.Browser));
+    }
+
+    // Nothing to add: only a box, the canvas as it was.
+    void dropOfNothingUsable()
+    {
+        Started s(Dir.path() + QLatin1Char('/'));
+        const QImage before = s.Window.Canvas.Bitmap;
+        Guarded(&s.Window, [&] { s.Window.OpenAddedPictures({Dir.filePath(QStringLiteral("brak.png"))}); });
+        QCOMPARE(Errors, QStringList{"Nie można wczytać obrazka „brak.png”: plik nie istnieje."});
+        Errors.clear();
+        QCOMPARE(s.Window.Canvas.Bitmap, before);
+        QCOMPARE(s.State.CurrentPicture, -1);
+        QVERIFY(!QFileInfo::exists(Dir.filePath(QStringLiteral("Obrazki/Moje obrazki/brak.png"))));
+    }
+
+    // A drag of text, not of files, is not taken.
+    void dragOfTextRefused()
+    {
+        Started s(Dir.path() + QLatin1Char('/'));
+        QMimeData text;
+        text.setText(QStringLiteral("kot"));
+        QDragEnterEvent enter(QPoint(400, 300), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+        enter.ignore();
+        QApplication::sendEvent(&s.Window, &enter);
+        QVERIFY(!enter.isAccepted());
+    }
+
+    void cleanup() { QVERIFY2(Errors.isEmpty(), qPrintable(Errors.join(QLatin1Char('\n')))); }
+};
+
+QTEST_MAIN(TestDropPictures)
+#include "tst_droppictures.moc"
