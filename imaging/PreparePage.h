@@ -33,8 +33,10 @@ inline constexpr int PageMargin = 10;
 // become white: dust and noise, not the short strokes of a drawing.
 inline constexpr int SmallestBlackSpot = 12;
 inline constexpr int SpeckSide = 4;
-// White regions of fewer pixels (4-connected, as the fill spreads) become black.
-inline constexpr int SmallestWhiteRegion = 40;
+// White regions of fewer pixels (4-connected, as the fill spreads) become
+// black: pinholes in a line, too small to see or to press. A small petal or
+// window of a drawing is larger and stays.
+inline constexpr int SmallestWhiteRegion = 16;
 
 // The page for a picture of any size and format, as Format_Grayscale8 holding
 // only 0 and 255. Nothing when the picture holds no drawing at all (an empty

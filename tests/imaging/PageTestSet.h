@@ -191,7 +191,7 @@ struct Quality
     int Regions = 0;       // enclosed regions of the drawing larger than 200 pixels
     int Separate = 0;      // of those, the ones a fill on the page keeps inside
     int Specks = 0;        // black dots of under 12 pixels where the drawing has no line,
-                           // and white holes under 40 pixels
+                           // and white holes under 16 pixels
     std::vector<QPoint> Lost;   // the innermost pixels of the regions not kept separate
 };
 
@@ -307,7 +307,7 @@ inline Quality Measure(const QImage &page, const QImage &truth)
     // Specks: white holes too small to colour, and black dots away from the
     // drawing's lines.
     for (const int size : pageSizes)
-        q.Specks += size < 40;
+        q.Specks += size < 16;
     std::vector<int> blackSizes;
     const std::vector<int> blackLabel = Regions(page, 0, true, blackSizes);
     std::vector<bool> nearLine(blackSizes.size(), false);
