@@ -93,8 +93,8 @@ class Session:
         return subprocess.run(list(args), env=self.env, check=True, capture_output=True,
                               timeout=30, **kw).stdout
 
-    def start_program(self):
-        self.program = subprocess.Popen([self.exe], env=self.env,
+    def start_program(self, *args):
+        self.program = subprocess.Popen([self.exe, *args], env=self.env,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         window = None
         # Up to a minute: a first start on a busy machine can take a while.
