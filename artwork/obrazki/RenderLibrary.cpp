@@ -7,13 +7,16 @@
 // Manifest lines, one entry a line, blank lines and lines starting with "#"
 // ignored; names may hold spaces, the fields after them are separated by
 // blanks:
-//   <Folder>/<name>.svg  <WIDTH>x<HEIGHT>  <png|gif|bmp>
+//   <Folder>/<name>.svg  <WIDTH>x<HEIGHT>  <png|gif|bmp>   (the drawing's size)
 //   <Folder>/Ico.dat  <icon number 1..24>
 //
-// Each source is drawn by QSvgRenderer at exactly its output size (its viewBox
-// must be that size) and then cut to pure black and white: a pixel darker than
-// the middle grey becomes black, every other one white, so no grey edge pixel
-// is left for a flood fill to stop at. White specks smaller than
+// Each source is drawn by QSvgRenderer at exactly its manifest size (its
+// viewBox must be that size). A picture that fits on the canvas (580 x 400) is
+// then cut to pure black and white: a pixel darker than the middle grey
+// becomes black, every other one white, so no grey edge pixel is left for a
+// flood fill to stop at. A larger one (an A4 page) is prepared into a 580 x 400
+// page the way the program prepares a parent's picture, trimmed and fitted,
+// so that the whole drawing shows on the canvas. White specks smaller than
 // MinWhiteRegion pixels, which antialiased joins of outlines can leave behind,
 // are made black: nobody can colour them, and they would only look like dirt.
 //
@@ -25,6 +28,7 @@
 //             than 8 pixels and the specks it made black
 
 #include "GifWriter.h"
+#include "imaging/PreparePage.h"
 
 #include <QDir>
 #include <QFile>
@@ -359,7 +363,14 @@ int main(int argc, char *argv[])
         }
         for (const PictureEntry &e : manifest.pictures) {
             const QString source = sources.filePath(e.folder + QLatin1Char('/') + e.source);
-            Mask mask = Threshold(DrawSource(source, e.size));
+            QImage drawn = DrawSource(source, e.size);
+            if (e.size.width() > PreparedPageSize.width() || e.size.height() > PreparedPageSize.height()) {
+                const std::optional<QImage> page = PreparePage(drawn);
+                if (!page)
+                    Fail(QStringLiteral("%1: nothing drawn").arg(source));
+                drawn = page->convertToFormat(QImage::Format_RGB32);
+            }
+            Mask mask = Threshold(drawn);
             const QList<QPoint> specks = RemoveSpecks(mask);
             if (report)
                 Report(e.folder + QLatin1Char('/') + e.source, mask, specks);

@@ -238,20 +238,28 @@ private slots:
         QTest::addColumn<QSize>("size");
         QTest::addColumn<QByteArray>("format");
         const Manifest &m = TheManifest();
+        const QSize canvas(580, 400);
         for (auto it = m.pictures.cbegin(); it != m.pictures.cend(); ++it)
-            for (const Picture &p : it.value())
+            for (const Picture &p : it.value()) {
+                // A drawing larger than the canvas is made into a page of the
+                // canvas's size; a smaller one keeps its own.
+                const bool fits = p.size.width() <= canvas.width() && p.size.height() <= canvas.height();
                 QTest::newRow(qPrintable(it.key() + QLatin1Char('/') + p.file))
-                    << LibraryDir + it.key() + QLatin1Char('/') + p.file << p.size << p.format;
+                    << LibraryDir + it.key() + QLatin1Char('/') + p.file << (fits ? p.size : canvas)
+                    << p.format;
+            }
     }
 
     // Each picture is really of the format its extension names, loads with
-    // the program's loader at its manifest size, holds nothing but pure black
-    // and pure white, and has no white speck too small to colour.
+    // the program's loader at its size, shows whole on the 580 x 400 canvas,
+    // holds nothing but pure black and pure white, and has no white speck
+    // too small to colour.
     void picture()
     {
         QFETCH(QString, path);
         QFETCH(QSize, size);
         QFETCH(QByteArray, format);
+        QVERIFY(size.width() <= 580 && size.height() <= 400);
 
         QImageReader reader(path);
         reader.setDecideFormatFromContent(true);
