@@ -83,7 +83,8 @@ check_layout() { # <root of the installed tree> <prefix as installed>
         local report
         report="$(desktop-file-validate "$desktop" 2>&1)" || fail "desktop-file-validate: $report"
         if grep -E ': (error|warning):' <<<"$report"; then fail "the desktop entry has problems"; fi
-        grep -qx 'Exec=barwiki' "$desktop" || fail "the desktop entry does not run barwiki"
+        grep -qx 'Exec=barwiki %F' "$desktop" || fail "the desktop entry does not run barwiki with the files opened"
+        grep -q '^MimeType=.*image/png;.*application/pdf;' "$desktop" || fail "the desktop entry does not open pictures and PDFs"
         grep -qx 'Icon=barwiki' "$desktop" || fail "the desktop entry does not name the icon barwiki"
     else
         fail "no desktop entry at $desktop"
