@@ -5,7 +5,7 @@
 #include "app/UGlowny.h"
 #include "imaging/ImageLoaders.h"
 #include "library/PictureLibrary.h"
-#include "library/UMiniatury.h"
+#include "app/UMiniatury.h"
 #include "tests/TestErrorBoxes.h"
 #include "widgets/Controls.h"
 
@@ -80,6 +80,7 @@ class TestDropPictures : public QObject
             Window.SetWindows(&Browser, nullptr);
             Window.FormShow();
             State.ExeDir = exeDir;
+            State.LibraryDir = exeDir + QStringLiteral("Obrazki/");
             ScanLibrary(State);
         }
     };
@@ -130,13 +131,13 @@ private slots:
         QCOMPARE(s.Window.LNazwaPliku->text(), QStringLiteral("dom"));
         QImage page;
         LoadPngFile(folder + QStringLiteral("dom.png"), page);
-        QCOMPARE(s.Window.Canvas.Bitmap, page);
+        QCOMPARE(s.Window.Canvas.Bitmap(), page);
 
         // Ready to colour: a press inside the house fills it.
         const QPoint inside(290, 260);
-        QCOMPARE(s.Window.Canvas.Bitmap.pixel(inside), qRgb(255, 255, 255));
+        QCOMPARE(s.Window.Canvas.Bitmap().pixel(inside), qRgb(255, 255, 255));
         s.Window.ImPodObrazMouseDown(Qt::LeftButton, inside);
-        QCOMPARE(s.Window.Canvas.Bitmap.pixel(inside), qRgb(153, 205, 255));
+        QCOMPARE(s.Window.Canvas.Bitmap().pixel(inside), qRgb(153, 205, 255));
 
         // The browser shows the folder's page, with a hotspot for each picture.
         QVERIFY(s.Browser.LMini[0]->isVisibleTo(&s.Browser));
@@ -148,11 +149,11 @@ private slots:
     void dropOfNothingUsable()
     {
         Started s(Dir.path() + QLatin1Char('/'));
-        const QImage before = s.Window.Canvas.Bitmap;
+        const QImage before = s.Window.Canvas.Bitmap();
         Guarded(&s.Window, [&] { s.Window.OpenAddedPictures({Dir.filePath(QStringLiteral("brak.png"))}); });
         QCOMPARE(Errors, QStringList{"Nie można wczytać obrazka „brak.png”: plik nie istnieje."});
         Errors.clear();
-        QCOMPARE(s.Window.Canvas.Bitmap, before);
+        QCOMPARE(s.Window.Canvas.Bitmap(), before);
         QCOMPARE(s.State.CurrentPicture, -1);
         QVERIFY(!QFileInfo::exists(Dir.filePath(QStringLiteral("Obrazki/Moje obrazki/brak.png"))));
     }
