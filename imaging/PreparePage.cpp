@@ -275,6 +275,21 @@ struct Component
     int Left = 0, Top = 0, Right = 0, Bottom = 0;   // inclusive
 };
 
+struct Run
+{
+    int Y, X0, X1;   // inclusive
+};
+
+// The spots of ink, and the runs each is made of. Spot[i] is the spot of
+// Runs[i]; both are empty when there were too many runs to keep, and the
+// one component is then all the ink.
+struct InkSpots
+{
+    std::vector<Component> Components;
+    std::vector<Run> Runs;
+    std::vector<int> Spot;
+};
+
 // Union-find over the runs of ink pixels.
 int FindRoot(std::vector<int> &parent, int i)
 {
@@ -290,14 +305,11 @@ int FindRoot(std::vector<int> &parent, int i)
 constexpr std::size_t MaxInkRuns = std::size_t(1) << 22;
 
 // The 8-connected spots of clearly dark pixels, found run by run.
-std::vector<Component> InkComponents(const GreyPicture &grey, const Paper &paper)
+InkSpots InkComponents(const GreyPicture &grey, const Paper &paper)
 {
     Component all{0, grey.Width, grey.Height, -1, -1};
-    struct Run
-    {
-        int Y, X0, X1;
-    };
-    std::vector<Run> runs;
+    InkSpots spots;
+    std::vector<Run> &runs = spots.Runs;
     std::vector<int> parent;
     std::vector<std::uint8_t> threshold(static_cast<std::size_t>(grey.Width));
     std::vector<std::uint8_t> ink(std::size_t(grey.Width) + 8, 0);
@@ -354,10 +366,14 @@ std::vector<Component> InkComponents(const GreyPicture &grey, const Paper &paper
         previousEnd = runs.size();
     }
 
-    if (runs.size() >= MaxInkRuns)
-        return {all};
+    if (runs.size() >= MaxInkRuns) {
+        runs = {};
+        spots.Components = {all};
+        return spots;
+    }
     std::vector<int> index(runs.size(), -1);
-    std::vector<Component> components;
+    std::vector<Component> &components = spots.Components;
+    spots.Spot.resize(runs.size());
     for (std::size_t i = 0; i < runs.size(); ++i) {
         const int root = FindRoot(parent, int(i));
         int &k = index[std::size_t(root)];
@@ -366,6 +382,7 @@ std::vector<Component> InkComponents(const GreyPicture &grey, const Paper &paper
             k = int(components.size());
             components.push_back({0, run.X0, run.Y, run.X1, run.Y});
         }
+        spots.Spot[i] = k;
         Component &c = components[std::size_t(k)];
         c.Pixels += run.X1 - run.X0 + 1;
         c.Left = std::min(c.Left, run.X0);
@@ -373,7 +390,7 @@ std::vector<Component> InkComponents(const GreyPicture &grey, const Paper &paper
         c.Top = std::min(c.Top, run.Y);
         c.Bottom = std::max(c.Bottom, run.Y);
     }
-    return components;
+    return spots;
 }
 
 // The scale that fits a drawing of this size into the page inside its margin.
@@ -389,6 +406,13 @@ bool IsSpeck(double pixels, double width, double height)
     return pixels < SmallestBlackSpot && width <= SpeckSide && height <= SpeckSide;
 }
 
+// Whether a spot of the picture is a speck once scaled onto the page.
+bool IsSpeckAt(const Component &c, double scale)
+{
+    return IsSpeck(double(c.Pixels) * scale * scale, (c.Right - c.Left + 1) * scale,
+                   (c.Bottom - c.Top + 1) * scale);
+}
+
 // The box around the spots that stay on the page, specks left out. Which
 // spots are specks depends on the scale, and the scale on the box, so the two
 // are settled together: a few rounds reach a box that no longer changes.
@@ -401,15 +425,33 @@ QRect VisibleBounds(const std::vector<Component> &components)
         const double scale = FitScale(bounds);
         QRect visible;
         for (const Component &c : components) {
-            const QRect box(QPoint(c.Left, c.Top), QPoint(c.Right, c.Bottom));
-            if (!IsSpeck(double(c.Pixels) * scale * scale, box.width() * scale, box.height() * scale))
-                visible |= box;
+            if (!IsSpeckAt(c, scale))
+                visible |= QRect(QPoint(c.Left, c.Top), QPoint(c.Right, c.Bottom));
         }
         if (visible == bounds)
             break;
         bounds = visible;
     }
     return bounds;
+}
+
+// Paints the spots that would be specks on the page with the paper's tone.
+// Left in, a dot of dust darker than the drawing's own ink would come out
+// larger than its share of the page: the shrinking keeps the darkest pixel
+// under each page pixel, and the faint pixels around it join it.
+void EraseSpecks(GreyPicture &grey, const InkSpots &spots, const Paper &paper, double scale)
+{
+    std::vector<bool> speck(spots.Components.size());
+    for (std::size_t k = 0; k < spots.Components.size(); ++k)
+        speck[k] = IsSpeckAt(spots.Components[k], scale);
+    for (std::size_t i = 0; i < spots.Runs.size(); ++i) {
+        if (!speck[std::size_t(spots.Spot[i])])
+            continue;
+        const Run &run = spots.Runs[i];
+        std::uint8_t *line = grey.Pixels.data() + std::size_t(run.Y) * grey.Width;
+        for (int x = run.X0; x <= run.X1; ++x)
+            line[x] = std::uint8_t(std::clamp(std::lround(paper.at(float(x) + 0.5f, float(run.Y) + 0.5f)), 0L, 255L));
+    }
 }
 
 // ------------------------------------------------------------ resampling
@@ -548,16 +590,17 @@ QRect DrawingBounds(const QImage &picture)
         return {};
     const GreyPicture grey = ToGrey(picture);
     const Paper paper(grey);
-    return VisibleBounds(InkComponents(grey, paper));
+    return VisibleBounds(InkComponents(grey, paper).Components);
 }
 
 std::optional<QImage> PreparePage(const QImage &picture)
 {
     if (picture.isNull())
         return std::nullopt;
-    const GreyPicture grey = ToGrey(picture);
+    GreyPicture grey = ToGrey(picture);
     const Paper paper(grey);
-    const QRect bounds = VisibleBounds(InkComponents(grey, paper));
+    const InkSpots spots = InkComponents(grey, paper);
+    const QRect bounds = VisibleBounds(spots.Components);
     if (bounds.isNull())
         return std::nullopt;
 
@@ -565,6 +608,7 @@ std::optional<QImage> PreparePage(const QImage &picture)
     // its edge are worked out too, for the faint edge of an outline that the
     // box left out.
     const double scale = FitScale(bounds);
+    EraseSpecks(grey, spots, paper, scale);
     const int pw = PreparedPageSize.width(), ph = PreparedPageSize.height();
     const double width = bounds.width() * scale, height = bounds.height() * scale;
     const double left = (pw - width) / 2, top = (ph - height) / 2;

@@ -13,9 +13,10 @@
 // measured block by block (a scan is rarely white, and rarely lit evenly), and
 // the ink's darkest level over the whole picture. The empty margin around the
 // drawing is trimmed, leaving out dust that would be too small to see on the
-// page, and the drawing is scaled to fit the page inside a small margin,
-// keeping its proportions and centred: averaged over each page pixel's
-// footprint when shrinking, smoothed with a cubic B-spline when enlarging.
+// page, and that dust is wiped off the picture. The drawing is scaled to fit
+// the page inside a small margin, keeping its proportions and centred:
+// averaged over each page pixel's footprint when shrinking, smoothed with a
+// cubic B-spline when enlarging.
 //
 // Each page pixel then becomes black or white by how dark it is against the
 // paper around it, scaled by the ink's contrast, rather than against a fixed

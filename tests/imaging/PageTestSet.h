@@ -190,8 +190,8 @@ struct Quality
     int GreyPixels = 0;    // neither 0 nor 255
     int Regions = 0;       // enclosed regions of the drawing larger than 200 pixels
     int Separate = 0;      // of those, the ones a fill on the page keeps inside
-    int Specks = 0;        // black dots of under 12 pixels where the drawing has no line,
-                           // and white holes under 16 pixels
+    int Specks = 0;        // black spots of any size where the drawing has no line, white
+                           // regions under 16 pixels, and holes in the drawing's lines
     std::vector<QPoint> Lost;   // the innermost pixels of the regions not kept separate
 };
 
@@ -304,10 +304,19 @@ inline Quality Measure(const QImage &page, const QImage &truth)
             q.Lost.push_back(QPoint(seed[id] % w, seed[id] / w));
     }
 
-    // Specks: white holes too small to colour, and black dots away from the
-    // drawing's lines.
-    for (const int size : pageSizes)
-        q.Specks += size < 16;
+    // Specks: white regions too small to colour, and holes in the lines:
+    // regions of under 64 pixels that lie mostly where the drawing is ink.
+    std::vector<int> onInk(pageSizes.size(), 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int id = pageLabel[std::size_t(y) * w + x];
+            if (id >= 0 && truth.constScanLine(y)[x] == 0)
+                ++onInk[std::size_t(id)];
+        }
+    for (std::size_t id = 0; id < pageSizes.size(); ++id)
+        q.Specks += pageSizes[id] < 16 || (pageSizes[id] < 64 && onInk[id] * 2 > pageSizes[id]);
+    // And black spots, however large, with no line of the drawing within two
+    // pixels: dust, noise, dirt.
     std::vector<int> blackSizes;
     const std::vector<int> blackLabel = Regions(page, 0, true, blackSizes);
     std::vector<bool> nearLine(blackSizes.size(), false);
@@ -325,7 +334,7 @@ inline Quality Measure(const QImage &page, const QImage &truth)
                     }
         }
     for (std::size_t id = 0; id < blackSizes.size(); ++id)
-        q.Specks += blackSizes[id] < 12 && !nearLine[id];
+        q.Specks += !nearLine[id];
     return q;
 }
 
