@@ -3,7 +3,8 @@
 // The files a parent might bring, made from our own line drawings (the SVG
 // sources of the sample library): rendered with anti-aliasing and saved the
 // ways such pictures come (a scanned page, a JPEG at quality 70, a PNG with a
-// transparent ground, a small GIF, a BMP, the SVG itself, a PDF), and the
+// transparent ground, small GIFs in two colours and in greys on a transparent
+// ground, a BMP, the SVG itself, a PDF), and the
 // measures a prepared page is judged by, against the same drawing drawn
 // straight onto the page.
 //
@@ -19,6 +20,8 @@
 #include <QPdfWriter>
 #include <QRandomGenerator>
 #include <QSvgRenderer>
+
+#include <gif_lib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -121,6 +124,42 @@ inline QByteArray Encode(const QImage &image, const char *format, int quality = 
 inline QByteArray SmallGif(QSvgRenderer &svg, double factor)
 {
     return EncodeBlackWhiteGif(Draw(svg, Scaled(svg, factor)));
+}
+
+// A small GIF as clip-art sites have them: drawn with anti-aliasing, its
+// edges in sixteen greys, its ground transparent. The transparent entry of
+// the colour table is black, as many such files have it, so a reader that
+// ignores the transparency sees a black ground.
+inline QByteArray ClipArtGif(QSvgRenderer &svg, double factor)
+{
+    const QImage drawn = Draw(svg, Scaled(svg, factor));
+    GifColorType colours[32] = {};
+    for (int i = 1; i <= 16; ++i)
+        colours[i] = {GifByteType((i - 1) * 17), GifByteType((i - 1) * 17), GifByteType((i - 1) * 17)};
+    ColorMapObject *map = GifMakeMapObject(32, colours);
+    QByteArray bytes;
+    int error = 0;
+    GifFileType *gif = EGifOpen(&bytes, [](GifFileType *file, const GifByteType *data, int length) {
+        static_cast<QByteArray *>(file->UserData)->append(reinterpret_cast<const char *>(data), length);
+        return length;
+    }, &error);
+    // Transparent index 0, no delay, no disposal.
+    const GifByteType control[4] = {0x01, 0, 0, 0};
+    bool ok = map && gif && EGifPutScreenDesc(gif, drawn.width(), drawn.height(), 8, 0, map) == GIF_OK
+        && EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, control) == GIF_OK
+        && EGifPutImageDesc(gif, 0, 0, drawn.width(), drawn.height(), false, nullptr) == GIF_OK;
+    std::vector<GifPixelType> line(std::size_t(drawn.width()));
+    for (int y = 0; ok && y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            const int grey = qGray(drawn.pixel(x, y));
+            line[std::size_t(x)] = grey >= 248 ? 0 : GifPixelType(1 + (grey + 8) / 17);
+        }
+        ok = EGifPutLine(gif, line.data(), drawn.width()) == GIF_OK;
+    }
+    if (gif)
+        ok = EGifCloseFile(gif, &error) == GIF_OK && ok;
+    GifFreeMapObject(map);
+    return ok ? bytes : QByteArray();
 }
 
 // An A4 PDF with each drawing on a page of its own, drawn as vectors inside

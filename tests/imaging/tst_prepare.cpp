@@ -25,7 +25,7 @@ namespace {
 const QString Drawings = QStringLiteral(BARWIKI_SAMPLE_DRAWINGS);
 
 // Each way a drawing comes as a file: how it is saved, and the file's name.
-enum class Way { Scan, FaintScan, Jpeg70, TransparentPng, SmallGif, Bmp, Svg, Pdf };
+enum class Way { Scan, FaintScan, Jpeg70, TransparentPng, SmallGif, ClipArtGif, Bmp, Svg, Pdf };
 
 struct Source
 {
@@ -72,6 +72,7 @@ QString FileFor(Way way)
     case Way::Jpeg70: return QStringLiteral("z sieci.jpg");
     case Way::TransparentPng: return QStringLiteral("przezroczysty.png");
     case Way::SmallGif: return QStringLiteral("mały.gif");
+    case Way::ClipArtGif: return QStringLiteral("clipart.gif");
     case Way::Bmp: return QStringLiteral("obrazek.bmp");
     case Way::Svg: return QStringLiteral("rysunek.svg");
     case Way::Pdf: return QStringLiteral("kolorowanka.pdf");
@@ -89,6 +90,7 @@ QByteArray Saved(Source &source, Way way)
     case Way::Jpeg70: return Encode(Draw(svg, Scaled(svg, 1.5)), "jpeg", 70);
     case Way::TransparentPng: return Encode(Draw(svg, Scaled(svg, 1.0), true), "png");
     case Way::SmallGif: return SmallGif(svg, 0.4);
+    case Way::ClipArtGif: return ClipArtGif(svg, 0.5);
     case Way::Bmp: return Encode(Draw(svg, Scaled(svg, 1.0)), "bmp");
     case Way::Svg: return source.Svg;
     case Way::Pdf: return Pdf({&svg, nullptr});   // the drawing, then an empty page
@@ -219,8 +221,8 @@ private slots:
         QTest::addColumn<QString>("drawing");
         QTest::addColumn<double>("strokes");
         QTest::addColumn<int>("way");
-        const Way all[] = {Way::Scan,  Way::Jpeg70, Way::TransparentPng, Way::SmallGif,
-                           Way::Bmp,   Way::Svg,    Way::Pdf};
+        const Way all[] = {Way::Scan, Way::Jpeg70, Way::TransparentPng, Way::SmallGif,
+                           Way::ClipArtGif, Way::Bmp, Way::Svg, Way::Pdf};
         const char *const names[] = {"Zwierzęta/kotek.svg", "Bajki/zamek.svg", "Morze/ośmiornica.svg",
                                      "Pojazdy/rower.svg",   "Ogród/domek.svg", "Morze/krab.svg"};
         for (const char *name : names)
