@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace {
 
@@ -32,6 +33,62 @@ bool Taken(const QString &path)
     const QFileInfo info(path);
     return info.exists() || info.isSymLink();
 }
+
+// The library folder pages go to, made when the first page is about to be
+// written, so that a call that adds nothing leaves nothing behind.
+class PageFolder
+{
+public:
+    explicit PageFolder(const QString &path) : Path(path) {}
+
+    // Makes the folder and any missing folder above it; an empty text when
+    // the folder is there, else the cause, in Polish.
+    QString make()
+    {
+        if (Made)
+            return {};
+        // The folders that do not exist yet, from the deepest up.
+        QStringList missing;
+        for (QString at = QDir::cleanPath(Path); !at.isEmpty() && !Taken(at);) {
+            missing << at;
+            const QString up = QFileInfo(at).path();
+            if (up == at)
+                break;
+            at = up;
+        }
+        std::error_code error;
+        std::filesystem::create_directories(QFile::encodeName(Path).toStdString(), error);
+        const QFileInfo made(Path);
+        if (error || !made.isDir()) {
+            QString reason;
+            if (made.exists() && !made.isDir())
+                reason = Texts::CauseFileInTheWay;
+            else if (error && error.value() == ENOTDIR)
+                reason = Texts::CauseFileInPath;
+            else
+                reason = FileErrorCause(error ? error.value() : EIO);
+            return Texts::CauseCannotMakeFolder.arg(QDir(Path).dirName(), reason);
+        }
+        Made = true;
+        Created = missing;
+        return {};
+    }
+
+    // The folders made here go again when nothing was written into them;
+    // only empty ones, so nothing anyone else put there meanwhile is lost.
+    void removeIfUnused(bool used)
+    {
+        if (used)
+            return;
+        for (const QString &folder : std::as_const(Created))
+            QDir().rmdir(folder);
+    }
+
+private:
+    QString Path;
+    bool Made = false;
+    QStringList Created;
+};
 
 } // namespace
 
@@ -63,24 +120,7 @@ QString FreePageName(const QString &folderPath, const QString &stem)
 AddedPictures AddPictures(const QString &folderPath, const QStringList &files)
 {
     AddedPictures added;
-    std::error_code error;
-    std::filesystem::create_directories(QFile::encodeName(folderPath).toStdString(), error);
-    const QFileInfo made(folderPath);
-    if (error || !made.isDir()) {
-        // A file in the folder's place, or in the place of a folder above it.
-        QString reason;
-        if (made.exists() && !made.isDir())
-            reason = Texts::CauseFileInTheWay;
-        else if (error && error.value() == ENOTDIR)
-            reason = Texts::CauseFileInPath;
-        else
-            reason = FileErrorCause(error ? error.value() : EIO);
-        const QString cause = Texts::CauseCannotMakeFolder.arg(QDir(folderPath).dirName(), reason);
-        for (const QString &file : files)
-            added.Failures << Texts::CannotAddPicture.arg(FileName(file), cause);
-        return added;
-    }
-
+    PageFolder pageFolder(folderPath);
     const QDir folder(folderPath);
     for (const QString &file : files) {
         std::vector<PreparedPage> pages;
@@ -94,6 +134,11 @@ AddedPictures AddPictures(const QString &folderPath, const QStringList &files)
             continue;
         }
 
+        // A file in the folder's place, or in the place of a folder above it.
+        if (const QString cause = pageFolder.make(); !cause.isEmpty()) {
+            added.Failures << Texts::CannotAddPicture.arg(FileName(file), cause);
+            continue;
+        }
         QStringList written;
         try {
             for (const PreparedPage &page : pages) {
@@ -113,6 +158,7 @@ AddedPictures AddPictures(const QString &folderPath, const QStringList &files)
         }
         added.Written << written;
     }
+    pageFolder.removeIfUnused(!added.Written.isEmpty());
     return added;
 }
 

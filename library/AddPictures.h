@@ -26,11 +26,11 @@ QString PageStem(const QString &path, int pageNumber);
 // first number no file, folder or link of the folder has.
 QString FreePageName(const QString &folderPath, const QString &stem);
 
-// Creates the folder (and the library above it) when missing, then adds the
-// files in order. A file that cannot be read, or one of whose pages cannot
-// be written, adds nothing (its pages already written are removed again)
-// and gets one message that names it and the cause; the other files are
-// still added.
+// Adds the files in order, creating the folder (and the library above it)
+// when missing. A file that cannot be read, or one of whose pages cannot be
+// written, adds nothing (its pages already written are removed again) and
+// gets one message that names it and the cause; the other files are still
+// added. A call that adds no page leaves no folder behind either.
 AddedPictures AddPictures(const QString &folderPath, const QStringList &files);
 
 // AddPictures into the named folder of the program's picture library. A
