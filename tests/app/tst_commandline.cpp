@@ -3,6 +3,8 @@
 // no display at all. Exit status, the lines on standard error, and the pages
 // the library folder holds afterwards.
 
+#include "tests/BadFiles.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -66,7 +68,10 @@ private slots:
         };
         QVERIFY(write(QStringLiteral("kot.png"), HousePng()));
         QVERIFY(write(QStringLiteral("-pies.png"), HousePng()));
-        QVERIFY(write(QStringLiteral("tekst.png"), "To nie jest obrazek."));
+        QVERIFY(write(QStringLiteral("tekst.png"), BadFiles::TextNamedPng()));
+        QVERIFY(write(QStringLiteral("urwany.jpg"), BadFiles::TruncatedJpeg()));
+        QVERIFY(write(QStringLiteral("pusty.pdf"), BadFiles::PdfWithoutPages()));
+        QVERIFY(write(QStringLiteral("bomba.png"), BadFiles::BombPng()));
     }
 
     void init() { QDir(Library()).removeRecursively(); }
@@ -93,6 +98,21 @@ private slots:
         QTest::newRow("nothing added") << QStringList{"--add", "Zwierzęta", "brak.jpg"} << 1
                                        << QStringList{"barwiki: Nie można wczytać obrazka „brak.jpg”: plik nie istnieje."}
                                        << "Zwierzęta" << QStringList();
+        // Broken and hostile files: their message, and nothing written.
+        const struct
+        {
+            const char *row, *file, *cause;
+        } refused[] = {
+            {"truncated JPEG", "urwany.jpg", "plik jest uszkodzony"},
+            {"text named .png", "tekst.png", "to nie jest obrazek ani dokument PDF"},
+            {"PDF with no pages", "pusty.pdf", "dokument nie ma żadnej strony"},
+            {"30000 x 30000 PNG", "bomba.png", "obrazek jest za duży"},
+        };
+        for (const auto &r : refused)
+            QTest::newRow(r.row) << QStringList{"--add", "Zwierzęta", QString::fromUtf8(r.file)} << 1
+                                 << QStringList{QStringLiteral("barwiki: Nie można wczytać obrazka „%1”: %2.")
+                                                    .arg(QString::fromUtf8(r.file), QString::fromUtf8(r.cause))}
+                                 << "Zwierzęta" << QStringList();
         QTest::newRow("a file named like an option, after --")
             << QStringList{"--add", "Psy", "--", "-pies.png"} << 0 << QStringList() << "Psy"
             << QStringList{"-pies.png"};
@@ -141,6 +161,10 @@ private slots:
         const QStringList found =
             QDir(Library() + QLatin1Char('/') + folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
         QCOMPARE(found, pages);
+        // A call that adds nothing writes nothing, not even the folder or
+        // the library it would have gone into.
+        if (pages.isEmpty())
+            QVERIFY(!QFileInfo::exists(Library()));
         // Nothing is ever written outside the library.
         QVERIFY(!QFileInfo::exists(Dir.filePath(QStringLiteral("poza"))));
     }

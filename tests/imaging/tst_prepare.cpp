@@ -8,14 +8,13 @@
 #include "imaging/ImageLoaders.h"
 #include "imaging/PrepareFile.h"
 #include "imaging/PreparePage.h"
+#include "tests/BadFiles.h"
 #include "tests/imaging/PageTestSet.h"
 
 #include <QDir>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <zlib.h>
 
 #include <map>
 #include <memory>
@@ -119,63 +118,6 @@ struct Totals
     int Specks = 0;
 };
 Totals QualityTotals;
-
-// A PNG: signature, IHDR of the given size (1-bit grey), the given IDAT, IEND.
-QByteArray Png(quint32 width, quint32 height, const QByteArray &idat)
-{
-    auto chunk = [](const char *type, const QByteArray &data) {
-        QByteArray out;
-        const quint32 length = quint32(data.size());
-        for (int shift = 24; shift >= 0; shift -= 8)
-            out.append(char((length >> shift) & 0xFF));
-        const QByteArray body = QByteArray(type) + data;
-        out += body;
-        const uLong crc = crc32(0, reinterpret_cast<const Bytef *>(body.constData()), uInt(body.size()));
-        for (int shift = 24; shift >= 0; shift -= 8)
-            out.append(char((crc >> shift) & 0xFF));
-        return out;
-    };
-    QByteArray header;
-    for (const quint32 v : {width, height})
-        for (int shift = 24; shift >= 0; shift -= 8)
-            header.append(char((v >> shift) & 0xFF));
-    header += QByteArray("\x01\x00\x00\x00\x00", 5);   // 1 bit, grey, deflate, no filter, no interlace
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", idat)
-        + chunk("IEND", {});
-}
-
-// A complete white 30000 x 30000 picture: 112 MB of rows in 110 kB of file.
-QByteArray BombPng()
-{
-    constexpr int Side = 30000;
-    const qsizetype rowBytes = 1 + Side / 8;
-    QByteArray raw(rowBytes * Side, char(0xFF));
-    for (qsizetype y = 0; y < Side; ++y)
-        raw[y * rowBytes] = 0;   // filter "none"
-    uLongf size = compressBound(uLong(raw.size()));
-    QByteArray packed(qsizetype(size), 0);
-    compress2(reinterpret_cast<Bytef *>(packed.data()), &size,
-              reinterpret_cast<const Bytef *>(raw.constData()), uLong(raw.size()), 9);
-    packed.truncate(qsizetype(size));
-    return Png(Side, Side, packed);
-}
-
-// A PDF whose page tree is empty.
-QByteArray PdfWithoutPages()
-{
-    QByteArray pdf = "%PDF-1.4\n";
-    QList<qsizetype> offsets;
-    offsets << pdf.size();
-    pdf += "1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n";
-    offsets << pdf.size();
-    pdf += "2 0 obj\n<< /Type /Pages /Kids [] /Count 0 >>\nendobj\n";
-    const qsizetype xref = pdf.size();
-    pdf += "xref\n0 3\n0000000000 65535 f \n";
-    for (const qsizetype offset : offsets)
-        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer\n<< /Size 3 /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
-    return pdf;
-}
 
 // A JPEG whose frame header declares 65000 x 65000 pixels.
 QByteArray HugeDeclaredJpeg()
@@ -353,12 +295,14 @@ private slots:
             manyPages = PageTestSet::Pdf(empty);
         }
         const QString damaged = QStringLiteral("plik jest uszkodzony");
-        QTest::newRow("truncated JPEG") << "urwany.jpg" << jpeg.left(jpeg.size() / 2) << damaged;
-        QTest::newRow("text named .png") << "tekst.png" << QByteArray("To jest zwykły tekst.\n")
+        QTest::newRow("truncated JPEG") << "urwany.jpg" << BadFiles::TruncatedJpeg() << damaged;
+        QTest::newRow("truncated JPEG of a drawing") << "urwany kot.jpg" << jpeg.left(jpeg.size() / 2)
+                                                     << damaged;
+        QTest::newRow("text named .png") << "tekst.png" << BadFiles::TextNamedPng()
                                          << "to nie jest obrazek ani dokument PDF";
-        QTest::newRow("PDF with no pages") << "pusty.pdf" << PdfWithoutPages()
+        QTest::newRow("PDF with no pages") << "pusty.pdf" << BadFiles::PdfWithoutPages()
                                            << "dokument nie ma żadnej strony";
-        QTest::newRow("30000 x 30000 PNG") << "bomba.png" << BombPng() << "obrazek jest za duży";
+        QTest::newRow("30000 x 30000 PNG") << "bomba.png" << BadFiles::BombPng() << "obrazek jest za duży";
         QTest::newRow("JPEG declaring 65000 x 65000") << "olbrzym.jpg" << HugeDeclaredJpeg()
                                                       << "obrazek jest za duży";
         QTest::newRow("truncated PNG") << "urwany.png" << png.left(png.size() - 20) << damaged;

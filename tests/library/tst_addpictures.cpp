@@ -4,6 +4,7 @@
 
 #include "imaging/ImageLoaders.h"
 #include "library/AddPictures.h"
+#include "tests/BadFiles.h"
 #include "tests/FullDisk.h"
 
 #include <QBuffer>
@@ -192,6 +193,46 @@ private slots:
         // The same file again gets the next free name.
         const AddedPictures again = AddPictures(folder, {dir.filePath(QStringLiteral("kot.png"))});
         QCOMPARE(again.Written, QStringList{"kot 3.png"});
+    }
+
+    void refusedAddsNothing_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("truncated JPEG") << "urwany.jpg" << BadFiles::TruncatedJpeg() << "plik jest uszkodzony";
+        QTest::newRow("text named .png") << "tekst.png" << BadFiles::TextNamedPng()
+                                         << "to nie jest obrazek ani dokument PDF";
+        QTest::newRow("PDF with no pages") << "pusty.pdf" << BadFiles::PdfWithoutPages()
+                                           << "dokument nie ma żadnej strony";
+        QTest::newRow("30000 x 30000 PNG") << "bomba.png" << BadFiles::BombPng() << "obrazek jest za duży";
+    }
+
+    // A refused file leaves the folder as it was, no temporary file
+    // included; into a library that does not exist yet it makes no folder.
+    void refusedAddsNothing()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, cause);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString file = dir.filePath(name);
+        Write(file, bytes);
+        const QString message = QStringLiteral("Nie można wczytać obrazka „%1”: %2.").arg(name, cause);
+
+        const QString folder = dir.filePath(QStringLiteral("Obrazki/Moje obrazki"));
+        QVERIFY(QDir().mkpath(folder));
+        Write(folder + QStringLiteral("/kot.png"), "a parent's own picture");
+        AddedPictures added = AddPictures(folder, {file});
+        QVERIFY(added.Written.isEmpty());
+        QCOMPARE(added.Failures, QStringList{message});
+        QCOMPARE(Listing(folder), QStringList{"kot.png"});
+
+        const QString library = dir.filePath(QStringLiteral("nowa/Obrazki"));
+        added = AddPictures(library + QStringLiteral("/Moje obrazki"), {file});
+        QCOMPARE(added.Failures, QStringList{message});
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("nowa"))));
     }
 
     void folderThatCannotBeMade()
