@@ -11,8 +11,10 @@ Checked: the user's library appears in their Pictures folder (the Polish
 desktop's ~/Obrazy) as a copy of the installed samples; an icon choice is
 written there without an error box; a later start keeps the parent's changes;
 a user whose library cannot be made gets the samples, one error box at the
-first icon choice and none after; and the staged installation is the same,
-byte for byte, afterwards.
+first icon choice and none after; barwiki --add, with no display, adds its
+pages to the user's own library (made first for a new user) and refuses with
+a message when that library cannot be made; and the staged installation is
+the same, byte for byte, afterwards.
 """
 
 import hashlib
@@ -138,6 +140,15 @@ def wait_for_file(path, content, timeout=10.0):
     raise Failure(f"{path} does not hold {content!r}")
 
 
+def add_without_display(exe, env, picture):
+    """barwiki --add "Moje obrazki" <picture> with no display: (status, stderr)."""
+    env = {k: v for k, v in env.items()
+           if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+    done = subprocess.run([exe, "--add", "Moje obrazki", picture], env=env, capture_output=True,
+                          text=True, timeout=120)
+    return done.returncode, done.stderr
+
+
 def main():
     if len(sys.argv) < 3:
         raise SystemExit(__doc__)
@@ -204,6 +215,32 @@ def main():
         check(len(session.windows()) == 2, "a second error box for the second icon choice")
         session.close_browser_and_program()
         check(sorted(os.listdir(home2)) == [".config", "Obrazy"], f"{home2} holds {os.listdir(home2)}")
+
+        # barwiki --add: into the user's own library, with no display.
+        picture = os.path.join(workdir, "domek.png")
+        subprocess.run(["/usr/bin/convert", "-size", "600x400", "xc:white", "-fill", "none",
+                        "-stroke", "black", "-strokewidth", "6", "-draw", "rectangle 150,170 450,370",
+                        "-draw", "polyline 150,170 300,40 450,170", picture], check=True, timeout=30)
+        as_user = session.env | dict(HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"))
+        status, errors = add_without_display(exe, as_user, picture)
+        check((status, errors) == (0, ""), f"--add in the user's library: {status} {errors!r}")
+        check(os.path.isfile(os.path.join(library, "Moje obrazki", "domek.png")),
+              "--add wrote no page into the user's library")
+        # A new user's first call makes the library, then adds to it.
+        home3 = os.path.join(workdir, "home3")
+        make_home(home3)
+        as_new_user = session.env | dict(HOME=home3, XDG_CONFIG_HOME=os.path.join(home3, ".config"))
+        status, errors = add_without_display(exe, as_new_user, picture)
+        check((status, errors) == (0, ""), f"--add for a new user: {status} {errors!r}")
+        library3 = os.path.join(home3, "Obrazy", "Barwiki")
+        added = library_content(library3)
+        check(list(added.pop("Moje obrazki")) == ["domek.png"] and added == sample_content,
+              "--add for a new user did not make the library from the samples and add the page")
+        # The user whose library cannot be made: the read-only samples take nothing.
+        status, errors = add_without_display(exe, session.env, picture)
+        check(status == 1 and errors == "barwiki: Nie można dodać obrazka „domek.png”: biblioteka obrazków "
+              "jest tylko do odczytu (nie udało się utworzyć własnej).\n",
+              f"--add without a library of one's own: {status} {errors!r}")
 
         # The installed files are as they were staged.
         check(snapshot(root) == installed, "the staged installation changed")
