@@ -1,5 +1,6 @@
 // Preparing parents' pictures: an A4 page of line art scanned at 300 dpi
-// (2480 x 3508, grey, as PNG and as JPEG) made into a colouring page, and a
+// (2480 x 3508: grey as PNG and as JPEG, and in colour on yellowish paper as
+// a scanner saves it by default, JPEG) made into a colouring page, and a
 // ten-page PDF of line drawings made into ten pages, from the file on disk to
 // the pages in memory. The scan's steps are timed on their own too: decoding
 // the file, and preparing the decoded picture.
@@ -20,6 +21,7 @@
 #include <QImageReader>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -38,7 +40,7 @@ const char *const DrawingNames[] = {
 struct Files
 {
     QTemporaryDir Dir;
-    QString ScanPng, ScanJpeg, Pdf;
+    QString ScanPng, ScanJpeg, ColourScanJpeg, Pdf;
     QImage Scan;
 };
 
@@ -69,9 +71,19 @@ void MakeFiles()
     TheFiles->Scan = PageTestSet::Scan(*pages[0], QSize(2480, 3508), 1);
     TheFiles->ScanPng = TheFiles->Dir.filePath(QStringLiteral("skan.png"));
     TheFiles->ScanJpeg = TheFiles->Dir.filePath(QStringLiteral("skan.jpg"));
+    TheFiles->ColourScanJpeg = TheFiles->Dir.filePath(QStringLiteral("skan kolorowy.jpg"));
     TheFiles->Pdf = TheFiles->Dir.filePath(QStringLiteral("kolorowanka.pdf"));
     Write(TheFiles->ScanPng, PageTestSet::Encode(TheFiles->Scan, "png"));
     Write(TheFiles->ScanJpeg, PageTestSet::Encode(TheFiles->Scan, "jpeg", 85));
+    QImage colour = TheFiles->Scan.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < colour.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(colour.scanLine(y));
+        for (int x = 0; x < colour.width(); ++x) {
+            const int g = qGray(line[x]);
+            line[x] = qRgb(std::min(255, g + 6), g, g * 9 / 10);
+        }
+    }
+    Write(TheFiles->ColourScanJpeg, PageTestSet::Encode(colour, "jpeg", 85));
     Write(TheFiles->Pdf, PageTestSet::Pdf(pages));
 }
 
@@ -93,6 +105,11 @@ void BM_ScanPng(benchmark::State &state)
 void BM_ScanJpeg(benchmark::State &state)
 {
     PrepareWhole(state, TheFiles->ScanJpeg, 1);
+}
+
+void BM_ColourScanJpeg(benchmark::State &state)
+{
+    PrepareWhole(state, TheFiles->ColourScanJpeg, 1);
 }
 
 void BM_TenPagePdf(benchmark::State &state)
@@ -131,6 +148,7 @@ void BM_ScanPreparePage(benchmark::State &state)
 
 BENCHMARK(BM_ScanPng)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanJpeg)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColourScanJpeg)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TenPagePdf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanPngDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanJpegDecode)->Unit(benchmark::kMillisecond);
