@@ -5,10 +5,10 @@
 //   and white that comes back unchanged through the PNG it is written as,
 //   numbered 0 when it is the only one and as in the document otherwise; or
 //   it is refused with a Polish message naming the file and a known cause.
-// - odd: the rest describes a picture already decoded (its pixel format, its
-//   size and its pixels). The page it gives must be a page, it must be the
-//   same whichever of the formats the same greys arrive in, and there must
-//   be a page exactly when there is a drawing.
+// - odd: the rest describes a picture already decoded (grey or grey with
+//   opacity, its size, its pixels). The page it gives must be a page, the
+//   same whichever pixel format the same greys arrive in, and there must be
+//   a page exactly when there is a drawing.
 
 #include "fuzz/FuzzCheck.h"
 
@@ -175,13 +175,13 @@ void PrepareAPicture(const std::uint8_t *data, std::size_t size)
     FUZZ_CHECK(bounds.isNull() || grey.rect().contains(bounds), "the drawing inside the picture");
     if (page)
         CheckPage(*page);
-    // The same greys as 24-bit, 32-bit and opaque ARGB pictures.
-    for (const QImage::Format format :
-         {QImage::Format_RGB888, QImage::Format_RGB32, QImage::Format_ARGB32}) {
-        const std::optional<QImage> again = PreparePage(grey.convertToFormat(format));
-        FUZZ_CHECK(bool(again) == bool(page) && (!page || *again == *page),
-                   "the same page from every pixel format");
-    }
+    // The same greys as a 24-bit, 32-bit or opaque ARGB picture (one of
+    // them a run: each costs a whole page's work).
+    static constexpr QImage::Format formats[] = {QImage::Format_RGB888, QImage::Format_RGB32,
+                                                 QImage::Format_ARGB32};
+    const std::optional<QImage> again = PreparePage(grey.convertToFormat(formats[(data[0] >> 2) % 3]));
+    FUZZ_CHECK(bool(again) == bool(page) && (!page || *again == *page),
+               "the same page from every pixel format");
 }
 
 // Fonts, Poppler and the image-format plugins keep caches made at their first
@@ -222,6 +222,14 @@ void WarmUp()
 }
 
 } // namespace
+
+// fontconfig, which Qt asks for the fonts of SVG and PDF text, keeps some of
+// what it allocates for a new font request for good; the tests suppress the
+// same (tests/lsan.supp). Read by the leak checker of a sanitizer build.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig\n";
+}
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
