@@ -101,6 +101,7 @@ private slots:
     {
         Errors.clear();
         QDir(Dir.filePath(QStringLiteral("Obrazki/Moje obrazki"))).removeRecursively();
+        QDir(Dir.filePath(QStringLiteral("Obrazki/Moje prace"))).removeRecursively();
     }
 
     void dropOpensTheFirstPicture()
@@ -143,6 +144,23 @@ private slots:
         QVERIFY(s.Browser.LMini[0]->isVisibleTo(&s.Browser));
         QVERIFY(s.Browser.LMini[1]->isVisibleTo(&s.Browser));
         QVERIFY(!s.Browser.LMini[2]->isVisibleTo(&s.Browser));
+    }
+
+    // The picture coloured before is kept in "Moje prace" before the dropped
+    // one replaces it, as when the child chooses another picture.
+    void colouredPictureKeptBeforeTheDrop()
+    {
+        Started s(Dir.path() + QLatin1Char('/'));
+        s.Window.OpenAddedPictures({Dir.filePath(QStringLiteral("dom.png"))});
+        s.Window.ImPodObrazMouseDown(Qt::LeftButton, QPoint(290, 260));
+        const QImage coloured = s.Window.Canvas.Bitmap();
+        s.Window.OpenAddedPictures({Dir.filePath(QStringLiteral("dom.png"))});
+        s.Window.Works.SaveAndWait();
+        QImage kept;
+        LoadPngFile(Dir.filePath(QStringLiteral("Obrazki/Moje prace/dom.png")), kept);
+        QCOMPARE(kept, coloured);
+        QCOMPARE(s.Window.LNazwaPliku->text(), QStringLiteral("dom 2"));
+        QVERIFY(s.Window.Canvas.Bitmap() != coloured);
     }
 
     // Nothing to add: only a box, the canvas as it was.
