@@ -5,6 +5,7 @@
 #include "app/UGlowny.h"
 #include "imaging/ImageLoaders.h"
 #include "library/PictureLibrary.h"
+#include "library/ThumbnailCache.h"
 #include "app/UMiniatury.h"
 #include "tests/TestErrorBoxes.h"
 #include "widgets/Controls.h"
@@ -69,6 +70,8 @@ class TestDropPictures : public QObject
 
     // The started windows, with the library in the test's own folder: two
     // folders of the sample kind, so that "Moje obrazki" sorts between them.
+    // The browser's thumbnails and any work that could not go into the
+    // library are kept there too.
     struct Started
     {
         ProgramState State;
@@ -78,11 +81,14 @@ class TestDropPictures : public QObject
         {
             Window.EndProgram = [] {};
             Window.SetWindows(&Browser, nullptr);
+            Browser.SetThumbnailCache(std::make_shared<ThumbnailCache>(exeDir + QStringLiteral("miniatury")));
             Window.FormShow();
             State.ExeDir = exeDir;
             State.LibraryDir = exeDir + QStringLiteral("Obrazki/");
             ScanLibrary(State);
+            Window.Works.FallbackFolder = exeDir + QStringLiteral("zapasowy/Moje prace");
         }
+        ~Started() { Window.Works.SaveAndWait(false); }
     };
 
 private slots:
@@ -140,7 +146,9 @@ private slots:
         s.Window.ImPodObrazMouseDown(Qt::LeftButton, inside);
         QCOMPARE(s.Window.Canvas.Bitmap().pixel(inside), qRgb(153, 205, 255));
 
-        // The browser shows the folder's page, with a hotspot for each picture.
+        // The browser shows the folder's page, with a hotspot for each picture
+        // once its cell is drawn.
+        QTRY_VERIFY_WITH_TIMEOUT(!s.Browser.PageComing(), 30000);
         QVERIFY(s.Browser.LMini[0]->isVisibleTo(&s.Browser));
         QVERIFY(s.Browser.LMini[1]->isVisibleTo(&s.Browser));
         QVERIFY(!s.Browser.LMini[2]->isVisibleTo(&s.Browser));
