@@ -89,16 +89,28 @@ std::optional<FrameExtent> FirstFrame(const QByteArray &data)
 constexpr std::int64_t ScreenToFrameLimit = 16;
 constexpr std::int64_t SmallScreen = 1 << 20;
 
+// A frame's reach (left + width, top + height) is at most 65535, the
+// largest size a screen can give; a frame reaching further is damaged. Where
+// the screen gives no width or height, the reach is the picture's size, and
+// Qt's decoder made a 65624 x 256 picture of a 100-byte file. A frame that
+// reaches only past the screen the file gives is cut at the screen's edge,
+// as GIF viewers do.
+constexpr std::int64_t LargestReach = 0xffff;
+
 void CheckGif(const QString &path, const QByteArray &data)
 {
     const std::optional<FrameExtent> frame = FirstFrame(data);
     if (!frame)
         return;
+    const DeclaredSize screen = GifDeclared(data);
+    const std::int64_t right = frame->Left + frame->Width;
+    const std::int64_t bottom = frame->Top + frame->Height;
+    if (right > LargestReach || bottom > LargestReach)
+        FailFile(path, Texts::CauseDamaged);
     // Where the screen gives no width or height, Qt's decoder takes the
     // frame's reach from the screen's corner instead.
-    const DeclaredSize screen = GifDeclared(data);
-    const std::int64_t width = screen.Width > 0 ? screen.Width : frame->Left + frame->Width;
-    const std::int64_t height = screen.Height > 0 ? screen.Height : frame->Top + frame->Height;
+    const std::int64_t width = screen.Width > 0 ? screen.Width : right;
+    const std::int64_t height = screen.Height > 0 ? screen.Height : bottom;
     const std::int64_t screenPixels = width * height;
     if (screenPixels > SmallScreen
         && screenPixels > ScreenToFrameLimit * frame->Width * frame->Height)

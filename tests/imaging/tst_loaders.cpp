@@ -311,6 +311,33 @@ void TestLoaders::initTestCase()
                                   ",\x00\x00\x00\x00\x01\x00\x01\x00\x00"
                                   "\x02\x02\x44\x01\x00;",
                                   35)));
+    // A screen of no width, which takes its width from the frame's reach,
+    // around a frame whose right edge is at 54316 + 11308 = 65624, beyond
+    // any screen (the fuzzer found it: Qt's decoder made a 65624 x 256
+    // picture of it). The frame holds a single pixel of data.
+    QVERIFY(WriteBytes(TempPath(QStringLiteral("poza-ekranem.gif")),
+                       QByteArray("GIF89a\x00\x00\x00\x01\x80\x00\x00"
+                                  "\xff\xff\xff\x00\x00\x00"
+                                  ",\x2c\xd4\x00\x00\x2c\x2c\x00\x01\x00"
+                                  "\x02\x02\x44\x01\x00;",
+                                  35)));
+    // A 2 x 1 frame at x = 2 on a 3 x 1 screen: its second pixel lies
+    // outside. Palette red, blue; background red; the frame blue, red.
+    QVERIFY(WriteBytes(TempPath(QStringLiteral("szersza-klatka.gif")),
+                       QByteArray("GIF89a\x03\x00\x01\x00\x80\x00\x00"
+                                  "\xff\x00\x00\x00\x00\xff"
+                                  ",\x02\x00\x00\x00\x02\x00\x01\x00\x00"
+                                  "\x02\x02\x0c\x0a\x00;",
+                                  35)));
+    // A screen of no width around a 2 x 1 frame one pixel from the left: the
+    // picture is the frame's reach, 3 x 1, with the background colour left
+    // of the frame. Palette red, blue; background red; the frame blue, red.
+    QVERIFY(WriteBytes(TempPath(QStringLiteral("ekran-bez-szerokości.gif")),
+                       QByteArray("GIF89a\x00\x00\x01\x00\x80\x00\x00"
+                                  "\xff\x00\x00\x00\x00\xff"
+                                  ",\x01\x00\x00\x00\x02\x00\x01\x00\x00"
+                                  "\x02\x02\x0c\x0a\x00;",
+                                  35)));
     const QString locked = TempPath(QStringLiteral("zamknięty.png"));
     QVERIFY(QFile::copy(Fixtures + QStringLiteral("one-pixel.png"), locked));
     QVERIFY(QFile::setPermissions(locked, QFileDevice::WriteOwner));
@@ -422,6 +449,13 @@ void TestLoaders::knownPixels_data()
     QTest::newRow("gif transparent colour")
         << Fixtures + "transparent-colour.gif" << QSize(4, 2)
         << QList<QRgb>{red, white, blue, black, white, white, red, blue};
+    // The screen gives no width: the frame's reach does.
+    QTest::newRow("gif screen of no width")
+        << TempPath("ekran-bez-szerokości.gif") << QSize(3, 1) << QList<QRgb>{red, blue, red};
+    // A frame reaching past its screen is cut at the screen's edge, as
+    // GIF viewers do (gif-test-suite has such animations).
+    QTest::newRow("gif frame wider than its screen")
+        << TempPath("szersza-klatka.gif") << QSize(3, 1) << QList<QRgb>{red, red, blue};
     // (200,100,50) at alpha 255, 0 and 128, then blue at alpha 64:
     // 200*128/255 + 255*127/255 = 227.4 and so on.
     QTest::newRow("png alpha") << Fixtures + "alpha.png" << QSize(4, 1)
@@ -566,6 +600,7 @@ void TestLoaders::failures_data()
     QTest::newRow("gif declaring 3.6 gigapixels") << Fixtures + "huge-declared-size.gif" << tooLarge;
     QTest::newRow("bmp declaring 400 megapixels") << Fixtures + "huge-declared-size.bmp" << tooLarge;
     QTest::newRow("gif screen far larger than its frame") << TempPath("pusty-ekran.gif") << tooLarge;
+    QTest::newRow("gif frame reaching past 65535") << TempPath("poza-ekranem.gif") << damaged;
     QTest::newRow("file larger than any picture we take") << TempPath("olbrzym.png") << tooLarge;
 }
 
