@@ -1,12 +1,15 @@
 // GIF: the logical screen is the picture's size, and Qt's decoder allocates
 // and clears all of it before it draws the first frame, whatever that frame
-// covers. Qt's reader decodes; the first frame of an animation serves.
+// covers. Qt's reader decodes; the first frame of an animation serves. The
+// first frame's codes are checked before, and the screen around the frame
+// painted after, so that no pixel comes from memory Qt's decoder never set.
 
 #include "imaging/PictureFormat.h"
 
 #include "common/Texts.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -50,18 +53,24 @@ qsizetype SkipSubBlocks(const QByteArray &data, qsizetype pos)
     return -1;
 }
 
-// The first frame's place on the screen.
-struct FrameExtent
+// What the file says of its first frame, up to where the frame's codes
+// start.
+struct FirstFrameInfo
 {
     std::int64_t Left = 0, Top = 0, Width = 0, Height = 0;
+    bool Transparent = false;   // a control block before it gives a transparent colour
+    bool OwnTable = false;      // the frame brings a colour table of its own
+    qsizetype CodesAt = 0;      // the frame's minimum code size, then its data sub-blocks
 };
 
-// The first frame's descriptor, or nothing when the file gives no frame
-// before it ends or turns into something else; Qt's reader judges such files.
-std::optional<FrameExtent> FirstFrame(const QByteArray &data)
+// The first frame, or nothing when the file gives no frame before it ends or
+// turns into something else; Qt's reader judges such files. Blocks are read
+// as Qt's decoder reads them.
+std::optional<FirstFrameInfo> FirstFrame(const QByteArray &data)
 {
     if (data.size() < ScreenDescriptorEnd)
         return std::nullopt;
+    FirstFrameInfo frame;
     qsizetype pos = ScreenDescriptorEnd;
     const int screenFlags = quint8(data[10]);
     if (screenFlags & 0x80)
@@ -69,17 +78,109 @@ std::optional<FrameExtent> FirstFrame(const QByteArray &data)
     while (pos >= 0 && pos < data.size()) {
         const int introducer = quint8(data[pos]);
         if (introducer == 0x21) {   // extension: label, then sub-blocks
+            // A graphic control block's first byte holds the transparency flag.
+            if (data.size() - pos >= 4 && quint8(data[pos + 1]) == 0xf9 && data[pos + 2] != 0)
+                frame.Transparent = (quint8(data[pos + 3]) & 1) != 0;
             pos = SkipSubBlocks(data, pos + 2);
         } else if (introducer == 0x2c) {   // image descriptor
             if (data.size() - pos < 10)
                 return std::nullopt;
-            return FrameExtent{LittleEndian16(data, pos + 1), LittleEndian16(data, pos + 3),
-                               LittleEndian16(data, pos + 5), LittleEndian16(data, pos + 7)};
+            frame.Left = LittleEndian16(data, pos + 1);
+            frame.Top = LittleEndian16(data, pos + 3);
+            frame.Width = LittleEndian16(data, pos + 5);
+            frame.Height = LittleEndian16(data, pos + 7);
+            const int frameFlags = quint8(data[pos + 9]);
+            frame.OwnTable = (frameFlags & 0x80) != 0;
+            frame.CodesAt = pos + 10;
+            if (frame.OwnTable)
+                frame.CodesAt += 3 * (qsizetype(1) << ((frameFlags & 7) + 1));
+            return frame;
         } else {
             return std::nullopt;
         }
     }
     return std::nullopt;
+}
+
+// Whether the first frame's codes give every pixel of the frame and refer to
+// nothing they have not made. Qt's decoder takes a first code (after a clear
+// code) that is not a colour, or a code past the next free one, as a string
+// it has not made, and draws from table entries it never set: pixels that
+// change from run to run. It also leaves the pixels of a frame whose codes
+// stop short as it found them. The codes are read as Qt's decoder reads them:
+// from the data sub-blocks, low bits first, growing a bit as the table grows,
+// up to the end code or the end of the sub-blocks.
+bool FrameCodesComplete(const QByteArray &data, const FirstFrameInfo &frame)
+{
+    constexpr int LargestCodeSize = 12;
+    if (frame.CodesAt >= data.size())
+        return false;
+    // No colour index has more than 8 bits.
+    const int minimum = quint8(data[frame.CodesAt]);
+    if (minimum > 8)
+        return false;
+    const int clearCode = 1 << minimum, endCode = clearCode + 1;
+    int codeSize = minimum + 1;
+    int nextCode = clearCode + 2, growAt = 2 * clearCode;
+    bool first = true;
+    int previous = 0;
+    // Pixels each code stands for.
+    std::array<std::int64_t, 1 << LargestCodeSize> length;
+    std::fill(length.begin(), length.begin() + clearCode, 1);
+    const std::int64_t wanted = frame.Width * frame.Height;
+    std::int64_t pixels = 0;
+
+    std::uint32_t bits = 0;
+    int count = 0;
+    qsizetype pos = frame.CodesAt + 1;
+    while (pixels < wanted && pos < data.size()) {
+        const int blockSize = quint8(data[pos++]);
+        if (blockSize == 0 || data.size() - pos < blockSize)
+            break;   // the frame's data ends
+        for (const qsizetype end = pos + blockSize; pos < end; ++pos) {
+            bits |= std::uint32_t(quint8(data[pos])) << count;
+            count += 8;
+            while (count >= codeSize) {
+                const int code = int(bits & ((1u << codeSize) - 1));
+                bits >>= codeSize;
+                count -= codeSize;
+                if (code == clearCode) {
+                    if (!first) {
+                        codeSize = minimum + 1;
+                        nextCode = clearCode + 2;
+                        growAt = 2 * clearCode;
+                    }
+                    first = true;
+                    continue;
+                }
+                if (code == endCode)
+                    return pixels >= wanted;
+                if (first) {
+                    if (code >= clearCode)
+                        return false;
+                    first = false;
+                    previous = code;
+                    ++pixels;
+                    continue;
+                }
+                if (code > nextCode)
+                    return false;
+                const std::int64_t stands = code == nextCode ? length[std::size_t(previous)] + 1
+                                                             : length[std::size_t(code)];
+                pixels += stands;
+                if (nextCode < (1 << LargestCodeSize)) {
+                    length[std::size_t(nextCode)] = length[std::size_t(previous)] + 1;
+                    ++nextCode;
+                    if (nextCode >= growAt && growAt < (1 << LargestCodeSize)) {
+                        growAt *= 2;
+                        ++codeSize;
+                    }
+                }
+                previous = code;
+            }
+        }
+    }
+    return pixels >= wanted;
 }
 
 // A screen this many times larger than the first frame is almost all
@@ -99,7 +200,7 @@ constexpr std::int64_t LargestReach = 0xffff;
 
 void CheckGif(const QString &path, const QByteArray &data)
 {
-    const std::optional<FrameExtent> frame = FirstFrame(data);
+    const std::optional<FirstFrameInfo> frame = FirstFrame(data);
     if (!frame)
         return;
     const DeclaredSize screen = GifDeclared(data);
@@ -115,6 +216,47 @@ void CheckGif(const QString &path, const QByteArray &data)
     if (screenPixels > SmallScreen
         && screenPixels > ScreenToFrameLimit * frame->Width * frame->Height)
         FailFile(path, Texts::CausePictureTooLarge);
+    if (!FrameCodesComplete(data, *frame))
+        FailFile(path, Texts::CauseDamaged);
+}
+
+// The screen around the first frame, painted as Qt's decoder means to paint
+// it: white where the frame has a transparent colour, else the global colour
+// table's background colour (white for an index past the table), else black.
+// Qt's decoder took the background from the frame's own colour table, which
+// it had not read yet, so those pixels were whatever memory held.
+void PaintAroundFrame(const QByteArray &data, QImage &decoded)
+{
+    const std::optional<FirstFrameInfo> frame = FirstFrame(data);
+    if (!frame || (decoded.format() != QImage::Format_RGB32
+                   && decoded.format() != QImage::Format_ARGB32))
+        return;
+    QRgb background = qRgb(0, 0, 0);
+    const int screenFlags = quint8(data[10]);
+    if (frame->Transparent) {
+        background = qRgba(255, 255, 255, 0);
+    } else if (screenFlags & 0x80) {
+        const int index = quint8(data[11]);
+        const int colours = 2 << (screenFlags & 7);
+        const qsizetype at = ScreenDescriptorEnd + 3 * qsizetype(index);
+        background = index < colours && data.size() >= at + 3
+                         ? qRgb(quint8(data[at]), quint8(data[at + 1]), quint8(data[at + 2]))
+                         : qRgb(255, 255, 255);
+    }
+    const int width = decoded.width(), height = decoded.height();
+    const int left = int(std::min<std::int64_t>(frame->Left, width));
+    const int top = int(std::min<std::int64_t>(frame->Top, height));
+    const int right = int(std::min<std::int64_t>(frame->Left + frame->Width, width));
+    const int bottom = int(std::min<std::int64_t>(frame->Top + frame->Height, height));
+    for (int y = 0; y < height; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(decoded.scanLine(y));
+        if (y < top || y >= bottom || right <= left) {
+            std::fill(line, line + width, background);
+        } else {
+            std::fill(line, line + left, background);
+            std::fill(line + right, line + width, background);
+        }
+    }
 }
 
 } // namespace
@@ -123,7 +265,7 @@ void CheckGif(const QString &path, const QByteArray &data)
 // Qt decodes to 32 bits a pixel, then the 24-bit copy.
 const PictureFormat GifFormat{
     "gif", "GIF", "GIF",
-    GifDeclared, CheckGif, nullptr, GifDecodedSize, nullptr, nullptr,
+    GifDeclared, CheckGif, nullptr, GifDecodedSize, nullptr, PaintAroundFrame,
     7,
 };
 

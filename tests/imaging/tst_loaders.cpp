@@ -256,6 +256,8 @@ private slots:
     void failures();
     void pictureAboveQtDefaultLimitLoads();
     void sixteenBitPngCostsNoMoreThanItsBitmap();
+    void gifMatchesQtReader_data();
+    void gifMatchesQtReader();
     void extensionChoosesLoader_data();
     void extensionChoosesLoader();
     void opaquePngMatchesQtReader_data();
@@ -337,6 +339,40 @@ void TestLoaders::initTestCase()
                                   "\xff\x00\x00\x00\x00\xff"
                                   ",\x01\x00\x00\x00\x02\x00\x01\x00\x00"
                                   "\x02\x02\x0c\x0a\x00;",
+                                  35)));
+    // A 2 x 1 frame with a colour table of its own (green, black; the frame
+    // is black, green) at x = 1 on a 3 x 1 screen whose global table is red,
+    // blue, with blue as the background. Qt's decoder filled the screen from
+    // the frame's table before reading it, so the uncovered pixel was
+    // whatever memory held.
+    QVERIFY(WriteBytes(TempPath(QStringLiteral("własna-tablica.gif")),
+                       QByteArray("GIF89a\x03\x00\x01\x00\x80\x01\x00"
+                                  "\xff\x00\x00\x00\x00\xff"
+                                  ",\x01\x00\x00\x00\x02\x00\x01\x00\x80"
+                                  "\x00\xff\x00\x00\x00\x00"
+                                  "\x02\x02\x0c\x0a\x00;",
+                                  41)));
+    // Frames whose codes Qt's decoder drew from table entries it never set:
+    // a first code that is not a colour (6, on a table that starts at 6),
+    // and a code past the next free one (7 after a single colour). And a
+    // frame whose codes stop after one of its two pixels.
+    QVERIFY(WriteBytes(TempPath(QStringLiteral("kod-bez-wpisu.gif")),
+                       QByteArray("GIF89a\x02\x00\x01\x00\x80\x00\x00"
+                                  "\xff\x00\x00\x00\x00\xff"
+                                  ",\x00\x00\x00\x00\x02\x00\x01\x00\x00"
+                                  "\x02\x02\x74\x0a\x00;",
+                                  35)));
+    QVERIFY(WriteBytes(TempPath(QStringLiteral("kod-za-daleko.gif")),
+                       QByteArray("GIF89a\x02\x00\x01\x00\x80\x00\x00"
+                                  "\xff\x00\x00\x00\x00\xff"
+                                  ",\x00\x00\x00\x00\x02\x00\x01\x00\x00"
+                                  "\x02\x02\xc4\x0b\x00;",
+                                  35)));
+    QVERIFY(WriteBytes(TempPath(QStringLiteral("urwana-klatka.gif")),
+                       QByteArray("GIF89a\x02\x00\x01\x00\x80\x00\x00"
+                                  "\xff\x00\x00\x00\x00\xff"
+                                  ",\x00\x00\x00\x00\x02\x00\x01\x00\x00"
+                                  "\x02\x02\x4c\x01\x00;",
                                   35)));
     const QString locked = TempPath(QStringLiteral("zamknięty.png"));
     QVERIFY(QFile::copy(Fixtures + QStringLiteral("one-pixel.png"), locked));
@@ -452,6 +488,10 @@ void TestLoaders::knownPixels_data()
     // The screen gives no width: the frame's reach does.
     QTest::newRow("gif screen of no width")
         << TempPath("ekran-bez-szerokości.gif") << QSize(3, 1) << QList<QRgb>{red, blue, red};
+    // The background outside the first frame is the global table's
+    // background colour, also when the frame brings a table of its own.
+    QTest::newRow("gif frame with its own colour table")
+        << TempPath("własna-tablica.gif") << QSize(3, 1) << QList<QRgb>{blue, black, qRgb(0, 255, 0)};
     // A frame reaching past its screen is cut at the screen's edge, as
     // GIF viewers do (gif-test-suite has such animations).
     QTest::newRow("gif frame wider than its screen")
@@ -601,6 +641,9 @@ void TestLoaders::failures_data()
     QTest::newRow("bmp declaring 400 megapixels") << Fixtures + "huge-declared-size.bmp" << tooLarge;
     QTest::newRow("gif screen far larger than its frame") << TempPath("pusty-ekran.gif") << tooLarge;
     QTest::newRow("gif frame reaching past 65535") << TempPath("poza-ekranem.gif") << damaged;
+    QTest::newRow("gif code before any colour") << TempPath("kod-bez-wpisu.gif") << damaged;
+    QTest::newRow("gif code past the next free one") << TempPath("kod-za-daleko.gif") << damaged;
+    QTest::newRow("gif frame with pixels missing") << TempPath("urwana-klatka.gif") << damaged;
     QTest::newRow("file larger than any picture we take") << TempPath("olbrzym.png") << tooLarge;
 }
 
@@ -677,6 +720,53 @@ void TestLoaders::sixteenBitPngCostsNoMoreThanItsBitmap()
     QVERIFY2(growth < bitmapBytes * 3 / 2,
              qPrintable(QStringLiteral("%1 MB for a 48 MB bitmap").arg(growth >> 20)));
     QFile::remove(path);
+}
+
+// Every valid GIF gives the pixels Qt's reader gives, laid over white, once
+// its codes are checked and the screen around its first frame is painted:
+// transparency, interlacing, frames smaller than the screen or reaching past
+// it, animations.
+void TestLoaders::gifMatchesQtReader_data()
+{
+    QTest::addColumn<QString>("path");
+    QDirIterator it(Conformance + "gif/gif-test-suite", {"*.gif"}, QDir::Files);
+    QStringList files;
+    while (it.hasNext())
+        files << it.next();
+    files.sort();
+    QVERIFY(files.size() >= 13);
+    files << Fixtures + "one-pixel.gif" << Fixtures + "transparent-colour.gif"
+          << TempPath("szersza-klatka.gif") << TempPath("ekran-bez-szerokości.gif");
+    for (const QString &file : files)
+        QTest::newRow(qPrintable(QFileInfo(file).fileName())) << file;
+}
+
+void TestLoaders::gifMatchesQtReader()
+{
+    QFETCH(QString, path);
+
+    QImageReader reader(path, "gif");
+    const QImage argb = reader.read().convertToFormat(QImage::Format_ARGB32);
+    QVERIFY(!argb.isNull());
+    QImage expected(argb.size(), QImage::Format_RGB888);
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto *from = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
+        uchar *to = expected.scanLine(y);
+        for (int x = 0; x < argb.width(); ++x, to += 3) {
+            const int a = qAlpha(from[x]);
+            const int white = 255 * (255 - a) + 127;
+            to[0] = uchar((qRed(from[x]) * a + white) / 255);
+            to[1] = uchar((qGreen(from[x]) * a + white) / 255);
+            to[2] = uchar((qBlue(from[x]) * a + white) / 255);
+        }
+    }
+
+    QImage loaded;
+    LoadGifFile(path, loaded);
+    QCOMPARE(loaded.size(), expected.size());
+    QVERIFY(PixelBytes(loaded) == PixelBytes(expected));
+    LoadPictureFile(path, KeptBuffers);
+    QVERIFY(PixelBytes(KeptBuffers.Picture) == PixelBytes(expected));
 }
 
 // The loader follows the ASCII upper-cased extension; other names are
@@ -950,7 +1040,8 @@ void TestLoaders::reusedBitmapsGiveLoneBytes()
             loaded += reused.error.isEmpty();
         }
     }
-    QVERIFY(loaded > files.size());   // most of them are pictures
+    // Many of them are pictures; most of the fuzzers' GIFs are refused.
+    QVERIFY(loaded > files.size() / 2);
 
     // The same file loaded again in fresh memory gives the same bytes.
     for (const char *name : {"tbbn2c16.png", "tbgn2c16.png"}) {
