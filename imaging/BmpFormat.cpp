@@ -1,6 +1,7 @@
 // BMP: the header read the way Qt's reader reads it, the pixel rows checked
-// to be all there, run-length pictures decoded over palette colour 0, and
-// narrow colour fields widened to the full range. Qt's reader decodes.
+// to be all there, every picture decoded into a cleared bitmap (run-length
+// pictures over palette colour 0), and narrow colour fields widened to the
+// full range. Qt's reader decodes, reading the rows from the file as it goes.
 
 #include "imaging/PictureFormat.h"
 
@@ -33,28 +34,28 @@ constexpr std::uint32_t BmpUncompressed = 0, BmpRle8 = 1, BmpRle4 = 2, BmpBitFie
 constexpr std::uint32_t BmpOs2InfoSize = 12, BmpInfoSize = 40, BmpV4InfoSize = 108;
 constexpr qsizetype FileHeaderSize = 14;
 
-std::optional<BmpHeader> ReadBmpHeader(const QByteArray &data)
+std::optional<BmpHeader> ReadBmpHeader(const QByteArray &head)
 {
-    if (data.size() < FileHeaderSize + 4)
+    if (head.size() < FileHeaderSize + 4)
         return std::nullopt;
     BmpHeader h;
-    h.pixelOffset = LittleEndian32(data, 10);
-    h.infoSize = LittleEndian32(data, 14);
+    h.pixelOffset = LittleEndian32(head, 10);
+    h.infoSize = LittleEndian32(head, 14);
     if (h.infoSize == BmpOs2InfoSize) {
-        if (data.size() < FileHeaderSize + 12)
+        if (head.size() < FileHeaderSize + 12)
             return std::nullopt;
-        h.width = LittleEndian16(data, 18);
-        h.height = LittleEndian16(data, 20);
-        h.bitCount = int(LittleEndian16(data, 24));
+        h.width = LittleEndian16(head, 18);
+        h.height = LittleEndian16(head, 20);
+        h.bitCount = int(LittleEndian16(head, 24));
         return h;
     }
-    if (h.infoSize < BmpInfoSize || data.size() < FileHeaderSize + BmpInfoSize)
+    if (h.infoSize < BmpInfoSize || head.size() < FileHeaderSize + BmpInfoSize)
         return std::nullopt;
-    h.width = std::int32_t(LittleEndian32(data, 18));
-    h.height = std::int32_t(LittleEndian32(data, 22));
-    h.bitCount = int(LittleEndian16(data, 28));
-    h.compression = LittleEndian32(data, 30);
-    h.coloursUsed = LittleEndian32(data, 46);
+    h.width = std::int32_t(LittleEndian32(head, 18));
+    h.height = std::int32_t(LittleEndian32(head, 22));
+    h.bitCount = int(LittleEndian16(head, 28));
+    h.compression = LittleEndian32(head, 30);
+    h.coloursUsed = LittleEndian32(head, 46);
 
     // Colour masks: inside a V4/V5 header, or after a plain one for bit fields.
     const bool bitFields =
@@ -62,10 +63,10 @@ std::optional<BmpHeader> ReadBmpHeader(const QByteArray &data)
     if (h.infoSize >= BmpV4InfoSize || bitFields) {
         const qsizetype at = FileHeaderSize + (h.infoSize >= BmpV4InfoSize ? BmpInfoSize : h.infoSize);
         const int count = h.infoSize >= BmpV4InfoSize ? 4 : 3;
-        if (data.size() < at + 4 * count)
+        if (head.size() < at + 4 * count)
             return std::nullopt;
         for (int i = 0; i < count; ++i)
-            h.masks[i] = LittleEndian32(data, at + 4 * i);
+            h.masks[i] = LittleEndian32(head, at + 4 * i);
         if (h.infoSize < BmpV4InfoSize)
             h.maskBytes = 12;
     }
@@ -83,7 +84,7 @@ std::optional<BmpHeader> ReadBmpHeader(const QByteArray &data)
 // Uncompressed pixel rows must all be in the file. Qt's reader stops at the
 // end of a short file and hands back the picture with the missing rows left
 // as whatever memory held before.
-bool PixelDataComplete(const BmpHeader &h, const QByteArray &data)
+bool PixelDataComplete(const BmpHeader &h, std::int64_t fileSize)
 {
     if (h.compression != BmpUncompressed && h.compression != BmpBitFields)
         return true;
@@ -100,46 +101,68 @@ bool PixelDataComplete(const BmpHeader &h, const QByteArray &data)
     const std::int64_t start = std::max<std::int64_t>(h.pixelOffset, headerEnd);
     const std::int64_t stride = (h.width * h.bitCount + 31) / 32 * 4;
     const std::int64_t height = h.height < 0 ? -h.height : h.height;
-    return start + stride * height <= data.size();
+    return start + stride * height <= fileSize;
 }
 
-DeclaredSize BmpDeclared(const QByteArray &data)
+DeclaredSize BmpDeclared(const QByteArray &head)
 {
-    if (const auto h = ReadBmpHeader(data))
+    if (const auto h = ReadBmpHeader(head))
         return {h->width < 0 ? -h->width : h->width, h->height < 0 ? -h->height : h->height};
     return {};
 }
 
-void CheckBmp(const QString &path, const QByteArray &data)
+void CheckBmp(PictureSource &source)
 {
-    const auto h = ReadBmpHeader(data);
-    if (!h || !PixelDataComplete(*h, data))
-        FailFile(path, Texts::CauseDamaged);
+    const auto h = ReadBmpHeader(source.Head());
+    if (!h || !PixelDataComplete(*h, source.Size()))
+        FailFile(source.Path(), Texts::CauseDamaged);
 }
 
-// Run-length data may skip pixels. Qt reuses a bitmap of the right size and
-// format that it is given, so skipped pixels take palette colour 0 instead of
-// leftover memory.
-void PrepareBmp(const QString &path, const QByteArray &data, QSize size, QImage::Format,
+// The bitmap format Qt's reader decodes a BMP to: 32 bits a pixel for 16,
+// 24 and 32 bits (with alpha only from colour masks that give one), palette
+// indices for 4 and 8 bits, one bit for the rest.
+QImage::Format QtDecodedFormat(const BmpHeader &h)
+{
+    switch (h.bitCount) {
+    case 16:
+    case 24:
+    case 32:
+        return h.compression == BmpBitFields && h.masks[3] != 0 ? QImage::Format_ARGB32
+                                                                 : QImage::Format_RGB32;
+    case 4:
+    case 8:
+        return QImage::Format_Indexed8;
+    default:
+        return QImage::Format_Mono;
+    }
+}
+
+// Qt reuses a bitmap of the size and format it decodes to when it is given
+// one, so it gets a cleared one: pixels that run-length data skips take
+// palette colour 0, and rows a file cut short while it was read never
+// reached are black, never leftover memory.
+void PrepareBmp(const QString &path, const QByteArray &head, QSize size, QImage::Format,
                 QImage &decoded)
 {
-    const auto h = ReadBmpHeader(data);
-    if (!h || (h->compression != BmpRle8 && h->compression != BmpRle4)
-        || (h->bitCount != 8 && h->bitCount != 4))
+    const auto h = ReadBmpHeader(head);
+    if (!h)
         return;
-    decoded = QImage(size, QImage::Format_Indexed8);
+    decoded = QImage(size, QtDecodedFormat(*h));
     if (decoded.isNull())
         FailFile(path, Texts::CausePictureTooLarge);
-    decoded.setColorCount(256);
+    if (decoded.format() == QImage::Format_Indexed8)
+        decoded.setColorCount(256);
+    else if (decoded.format() == QImage::Format_Mono)
+        decoded.setColorCount(2);
     decoded.fill(0);
 }
 
 // Qt widens a colour field of n < 8 bits by shifting it left, so 5-bit white
 // (31) becomes 248, not 255, and a 16-bit picture comes out darker than the
 // same picture at 24 bits. Rescales each such channel to the full 0..255 range.
-void WidenChannels(const QByteArray &data, QImage &decoded)
+void WidenChannels(PictureSource &source, QImage &decoded)
 {
-    const auto h = ReadBmpHeader(data);
+    const auto h = ReadBmpHeader(source.Head());
     if (!h || (h->bitCount != 16 && h->bitCount != 32)
         || (decoded.format() != QImage::Format_RGB32 && decoded.format() != QImage::Format_ARGB32))
         return;
@@ -178,8 +201,7 @@ void WidenChannels(const QByteArray &data, QImage &decoded)
 
 } // namespace
 
-// Qt decodes BMPs to 32 bits a pixel, then the 24-bit copy: 7 bytes a pixel,
-// besides the file itself.
+// Qt decodes BMPs to 32 bits a pixel, then the 24-bit copy: 7 bytes a pixel.
 const PictureFormat BmpFormat{
     "bmp", "BMP", "BM",
     BmpDeclared, CheckBmp, nullptr, nullptr, PrepareBmp, WidenChannels,

@@ -18,37 +18,39 @@ namespace {
 
 constexpr qsizetype ScreenDescriptorEnd = 13;   // signature, version, screen descriptor
 
-DeclaredSize GifDeclared(const QByteArray &data)
+DeclaredSize GifDeclared(const QByteArray &head)
 {
-    if (data.size() < 10)
+    if (head.size() < 10)
         return {};
-    return {LittleEndian16(data, 6), LittleEndian16(data, 8)};
+    return {LittleEndian16(head, 6), LittleEndian16(head, 8)};
 }
 
 // Qt's GIF reader reports the first frame's extent as the size when the
 // logical screen is much larger, but its decoder then allocates the whole
 // screen. The limit has to judge what gets allocated: the screen, or the
 // frame's extent where the screen gives no size.
-QSize GifDecodedSize(const QByteArray &data, QSize reported)
+QSize GifDecodedSize(const QByteArray &head, QSize reported)
 {
-    if (data.size() < 10)
+    if (head.size() < 10)
         return reported;
-    const int screenWidth = int(LittleEndian16(data, 6));
-    const int screenHeight = int(LittleEndian16(data, 8));
+    const int screenWidth = int(LittleEndian16(head, 6));
+    const int screenHeight = int(LittleEndian16(head, 8));
     return QSize(screenWidth > 0 ? screenWidth : reported.width(),
                  screenHeight > 0 ? screenHeight : reported.height());
 }
 
 // Skips a run of data sub-blocks (a length byte, that many bytes, ... a zero
-// length); the position after the terminator, or -1 when the data ends first.
-qsizetype SkipSubBlocks(const QByteArray &data, qsizetype pos)
+// length); the position after the terminator, or -1 when the file ends first.
+std::int64_t SkipSubBlocks(PictureSource &source, std::int64_t pos)
 {
-    while (pos < data.size()) {
-        const int length = quint8(data[pos]);
+    while (pos < source.Size()) {
+        const QByteArrayView length = source.Bytes(pos, 1);
+        if (length.isEmpty())
+            return -1;
         ++pos;
-        if (length == 0)
+        if (length[0] == 0)
             return pos;
-        pos += length;
+        pos += quint8(length[0]);
     }
     return -1;
 }
@@ -60,40 +62,44 @@ struct FirstFrameInfo
     std::int64_t Left = 0, Top = 0, Width = 0, Height = 0;
     bool Transparent = false;   // a control block before it gives a transparent colour
     bool OwnTable = false;      // the frame brings a colour table of its own
-    qsizetype CodesAt = 0;      // the frame's minimum code size, then its data sub-blocks
+    std::int64_t CodesAt = 0;   // the frame's minimum code size, then its data sub-blocks
 };
 
 // The first frame, or nothing when the file gives no frame before it ends or
 // turns into something else; Qt's reader judges such files. Blocks are read
 // as Qt's decoder reads them.
-std::optional<FirstFrameInfo> FirstFrame(const QByteArray &data)
+std::optional<FirstFrameInfo> FirstFrame(PictureSource &source)
 {
-    if (data.size() < ScreenDescriptorEnd)
+    const QByteArray &head = source.Head();
+    if (head.size() < ScreenDescriptorEnd)
         return std::nullopt;
     FirstFrameInfo frame;
-    qsizetype pos = ScreenDescriptorEnd;
-    const int screenFlags = quint8(data[10]);
+    std::int64_t pos = ScreenDescriptorEnd;
+    const int screenFlags = quint8(head[10]);
     if (screenFlags & 0x80)
-        pos += 3 * (qsizetype(1) << ((screenFlags & 7) + 1));   // global colour table
-    while (pos >= 0 && pos < data.size()) {
-        const int introducer = quint8(data[pos]);
+        pos += 3 * (std::int64_t(1) << ((screenFlags & 7) + 1));   // global colour table
+    while (pos >= 0 && pos < source.Size()) {
+        const QByteArrayView block = source.Bytes(pos, 10);
+        if (block.isEmpty())
+            return std::nullopt;
+        const int introducer = quint8(block[0]);
         if (introducer == 0x21) {   // extension: label, then sub-blocks
             // A graphic control block's first byte holds the transparency flag.
-            if (data.size() - pos >= 4 && quint8(data[pos + 1]) == 0xf9 && data[pos + 2] != 0)
-                frame.Transparent = (quint8(data[pos + 3]) & 1) != 0;
-            pos = SkipSubBlocks(data, pos + 2);
+            if (block.size() >= 4 && quint8(block[1]) == 0xf9 && block[2] != 0)
+                frame.Transparent = (quint8(block[3]) & 1) != 0;
+            pos = SkipSubBlocks(source, pos + 2);
         } else if (introducer == 0x2c) {   // image descriptor
-            if (data.size() - pos < 10)
+            if (block.size() < 10)
                 return std::nullopt;
-            frame.Left = LittleEndian16(data, pos + 1);
-            frame.Top = LittleEndian16(data, pos + 3);
-            frame.Width = LittleEndian16(data, pos + 5);
-            frame.Height = LittleEndian16(data, pos + 7);
-            const int frameFlags = quint8(data[pos + 9]);
+            frame.Left = LittleEndian16(block, 1);
+            frame.Top = LittleEndian16(block, 3);
+            frame.Width = LittleEndian16(block, 5);
+            frame.Height = LittleEndian16(block, 7);
+            const int frameFlags = quint8(block[9]);
             frame.OwnTable = (frameFlags & 0x80) != 0;
             frame.CodesAt = pos + 10;
             if (frame.OwnTable)
-                frame.CodesAt += 3 * (qsizetype(1) << ((frameFlags & 7) + 1));
+                frame.CodesAt += 3 * (std::int64_t(1) << ((frameFlags & 7) + 1));
             return frame;
         } else {
             return std::nullopt;
@@ -110,13 +116,14 @@ std::optional<FirstFrameInfo> FirstFrame(const QByteArray &data)
 // stop short as it found them. The codes are read as Qt's decoder reads them:
 // from the data sub-blocks, low bits first, growing a bit as the table grows,
 // up to the end code or the end of the sub-blocks.
-bool FrameCodesComplete(const QByteArray &data, const FirstFrameInfo &frame)
+bool FrameCodesComplete(PictureSource &source, const FirstFrameInfo &frame)
 {
     constexpr int LargestCodeSize = 12;
-    if (frame.CodesAt >= data.size())
+    const QByteArrayView minimumByte = source.Bytes(frame.CodesAt, 1);
+    if (minimumByte.isEmpty())
         return false;
     // No colour index has more than 8 bits.
-    const int minimum = quint8(data[frame.CodesAt]);
+    const int minimum = quint8(minimumByte[0]);
     if (minimum > 8)
         return false;
     const int clearCode = 1 << minimum, endCode = clearCode + 1;
@@ -132,13 +139,16 @@ bool FrameCodesComplete(const QByteArray &data, const FirstFrameInfo &frame)
 
     std::uint32_t bits = 0;
     int count = 0;
-    qsizetype pos = frame.CodesAt + 1;
-    while (pixels < wanted && pos < data.size()) {
-        const int blockSize = quint8(data[pos++]);
-        if (blockSize == 0 || data.size() - pos < blockSize)
+    std::int64_t pos = frame.CodesAt + 1;
+    while (pixels < wanted && pos < source.Size()) {
+        // A sub-block: its length, then that many bytes.
+        const QByteArrayView block = source.Bytes(pos, 256);
+        const int blockSize = block.isEmpty() ? 0 : quint8(block[0]);
+        if (blockSize == 0 || block.size() < 1 + blockSize)
             break;   // the frame's data ends
-        for (const qsizetype end = pos + blockSize; pos < end; ++pos) {
-            bits |= std::uint32_t(quint8(data[pos])) << count;
+        pos += 1 + blockSize;
+        for (int i = 1; i <= blockSize; ++i) {
+            bits |= std::uint32_t(quint8(block[i])) << count;
             count += 8;
             while (count >= codeSize) {
                 const int code = int(bits & ((1u << codeSize) - 1));
@@ -198,12 +208,13 @@ constexpr std::int64_t SmallScreen = 1 << 20;
 // as GIF viewers do.
 constexpr std::int64_t LargestReach = 0xffff;
 
-void CheckGif(const QString &path, const QByteArray &data)
+void CheckGif(PictureSource &source)
 {
-    const std::optional<FirstFrameInfo> frame = FirstFrame(data);
+    const QString &path = source.Path();
+    const std::optional<FirstFrameInfo> frame = FirstFrame(source);
     if (!frame)
         return;
-    const DeclaredSize screen = GifDeclared(data);
+    const DeclaredSize screen = GifDeclared(source.Head());
     const std::int64_t right = frame->Left + frame->Width;
     const std::int64_t bottom = frame->Top + frame->Height;
     if (right > LargestReach || bottom > LargestReach)
@@ -216,7 +227,7 @@ void CheckGif(const QString &path, const QByteArray &data)
     if (screenPixels > SmallScreen
         && screenPixels > ScreenToFrameLimit * frame->Width * frame->Height)
         FailFile(path, Texts::CausePictureTooLarge);
-    if (!FrameCodesComplete(data, *frame))
+    if (!FrameCodesComplete(source, *frame))
         FailFile(path, Texts::CauseDamaged);
 }
 
@@ -225,22 +236,23 @@ void CheckGif(const QString &path, const QByteArray &data)
 // table's background colour (white for an index past the table), else black.
 // Qt's decoder took the background from the frame's own colour table, which
 // it had not read yet, so those pixels were whatever memory held.
-void PaintAroundFrame(const QByteArray &data, QImage &decoded)
+void PaintAroundFrame(PictureSource &source, QImage &decoded)
 {
-    const std::optional<FirstFrameInfo> frame = FirstFrame(data);
+    const std::optional<FirstFrameInfo> frame = FirstFrame(source);
     if (!frame || (decoded.format() != QImage::Format_RGB32
                    && decoded.format() != QImage::Format_ARGB32))
         return;
     QRgb background = qRgb(0, 0, 0);
-    const int screenFlags = quint8(data[10]);
+    const QByteArray &head = source.Head();
+    const int screenFlags = quint8(head[10]);
     if (frame->Transparent) {
         background = qRgba(255, 255, 255, 0);
     } else if (screenFlags & 0x80) {
-        const int index = quint8(data[11]);
+        const int index = quint8(head[11]);
         const int colours = 2 << (screenFlags & 7);
-        const qsizetype at = ScreenDescriptorEnd + 3 * qsizetype(index);
-        background = index < colours && data.size() >= at + 3
-                         ? qRgb(quint8(data[at]), quint8(data[at + 1]), quint8(data[at + 2]))
+        const QByteArrayView colour = source.Bytes(ScreenDescriptorEnd + 3 * index, 3);
+        background = index < colours && colour.size() == 3
+                         ? qRgb(quint8(colour[0]), quint8(colour[1]), quint8(colour[2]))
                          : qRgb(255, 255, 255);
     }
     const int width = decoded.width(), height = decoded.height();

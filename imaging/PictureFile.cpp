@@ -1,4 +1,4 @@
-// The steps every picture file goes through, whatever its format: read the
+// The steps every picture file goes through, whatever its format: open the
 // file, check its signature, judge the declared size, check its structure,
 // decode (straight to 24 bits where the format can, else with Qt's reader),
 // flatten over white. The formats describe their own steps in
@@ -10,7 +10,6 @@
 #include "common/BarwikiError.h"
 #include "common/Texts.h"
 
-#include <QBuffer>
 #include <QColorSpace>
 #include <QFile>
 #include <QFileInfo>
@@ -36,18 +35,18 @@ void FailFile(const QString &path, const QString &cause)
     throw BarwikiError(Texts::CannotLoadPicture.arg(name, cause));
 }
 
-std::uint32_t LittleEndian16(const QByteArray &data, qsizetype at)
+std::uint32_t LittleEndian16(QByteArrayView data, qsizetype at)
 {
     const auto *u = reinterpret_cast<const unsigned char *>(data.constData() + at);
     return std::uint32_t(u[0]) | (std::uint32_t(u[1]) << 8);
 }
 
-std::uint32_t LittleEndian32(const QByteArray &data, qsizetype at)
+std::uint32_t LittleEndian32(QByteArrayView data, qsizetype at)
 {
     return LittleEndian16(data, at) | (LittleEndian16(data, at + 2) << 16);
 }
 
-std::uint32_t BigEndian32(const QByteArray &data, qsizetype at)
+std::uint32_t BigEndian32(QByteArrayView data, qsizetype at)
 {
     const auto *u = reinterpret_cast<const unsigned char *>(data.constData() + at);
     return (std::uint32_t(u[0]) << 24) | (std::uint32_t(u[1]) << 16) | (std::uint32_t(u[2]) << 8)
@@ -67,13 +66,13 @@ constexpr int QtAllocationLimitMB =
 
 // A file larger than this cannot hold a picture we accept: even stored
 // without compression, MaxPicturePixels of the widest pixels (16-bit RGBA
-// PNG, 8 bytes) fit with room for headers and metadata. Checked before the
-// file is read into memory.
+// PNG, 8 bytes) fit with room for headers and metadata. Checked when the
+// file is opened, so no decoder reads through more.
 constexpr std::int64_t MaxPictureFileBytes =
     MaxPicturePixels * LargestDecodedBytesPerPixel + (std::int64_t(64) << 20);
 
-// Enough of a file's start for every format's header.
-constexpr qint64 HeaderBytes = 256;
+// A walk over a file's blocks reads this much at a time.
+constexpr qsizetype WindowBytes = 16 * 1024;
 
 void RaiseQtAllocationLimit()
 {
@@ -89,9 +88,9 @@ QString NotOfFormat(const PictureFormat &format)
     return Texts::CauseNotOfFormat.arg(QLatin1String(format.Name));
 }
 
-// Checks that the path names a regular file of an acceptable size; the file
-// is opened on success.
-void OpenPictureFile(const QString &path, QFile &file)
+} // namespace
+
+PictureSource::PictureSource(const QString &path) : FilePath(path)
 {
     const QFileInfo info(path);
     if (!info.exists())
@@ -102,24 +101,42 @@ void OpenPictureFile(const QString &path, QFile &file)
         FailFile(path, Texts::CauseCannotRead);
     if (info.size() > MaxPictureFileBytes)
         FailFile(path, Texts::CausePictureTooLarge);
-    file.setFileName(path);
-    if (!file.open(QIODevice::ReadOnly))
+    File.setFileName(path);
+    if (!File.open(QIODevice::ReadOnly))
         FailFile(path, Texts::CauseCannotRead);
+    // The size of the file now open, which the checks judge.
+    FileSize = File.size();
+    if (FileSize > MaxPictureFileBytes)
+        FailFile(path, Texts::CausePictureTooLarge);
+    HeadData = File.read(HeadBytes);
+    if (File.error() != QFileDevice::NoError)
+        FailFile(path, Texts::CauseCannotRead);
+    if (HeadData.isEmpty())
+        FailFile(path, Texts::CauseEmptyFile);
 }
 
-// The whole file in memory: it is checked and then decoded from there, so the
-// disk is read once.
-QByteArray ReadWholeFile(const QString &path)
+QByteArrayView PictureSource::Bytes(std::int64_t at, qsizetype n)
 {
-    QFile file;
-    OpenPictureFile(path, file);
-    QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        FailFile(path, Texts::CauseCannotRead);
-    if (data.isEmpty())
-        FailFile(path, Texts::CauseEmptyFile);
-    return data;
+    if (at < 0 || n < 0 || at >= FileSize)
+        return {};
+    if (at < WindowStart || at + n > WindowStart + Window.size()) {
+        // A read error leaves the window short, as the end of the file does.
+        Window.clear();
+        WindowStart = at;
+        if (File.seek(at))
+            Window = File.read(std::max(n, WindowBytes));
+    }
+    const qsizetype offset = qsizetype(at - WindowStart);
+    return QByteArrayView(Window).sliced(offset, std::min(n, Window.size() - offset));
 }
+
+QIODevice &PictureSource::FromStart()
+{
+    File.seek(0);
+    return File;
+}
+
+namespace {
 
 void CheckSignature(const QString &path, const QByteArray &data, const PictureFormat &format)
 {
@@ -243,15 +260,12 @@ bool FlattenOverWhite(const QImage &decoded, QImage &into, bool keep)
 // The reader always decodes into fresh memory (prepared by the format, or its
 // own), so nothing of an earlier picture can show through pixels a reader
 // leaves alone; only the 24-bit result reuses picture.
-void DecodeWithQt(const QString &path, const QByteArray &data, const PictureFormat &format,
-                  QImage &picture, bool keep)
+void DecodeWithQt(PictureSource &source, const PictureFormat &format, QImage &picture, bool keep)
 {
     RaiseQtAllocationLimit();
+    const QString &path = source.Path();
 
-    QBuffer buffer;
-    buffer.setData(data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, format.QtFormat);
+    QImageReader reader(&source.FromStart(), format.QtFormat);
     reader.setAutoDetectImageFormat(false);
     reader.setDecideFormatFromContent(false);
 
@@ -259,7 +273,7 @@ void DecodeWithQt(const QString &path, const QByteArray &data, const PictureForm
     if (size == QSize())   // the reader could not make sense of the header
         FailFile(path, Texts::CauseDamaged);
     if (format.DecodedSize)
-        size = format.DecodedSize(data, size);
+        size = format.DecodedSize(source.Head(), size);
     size.setHeight(std::abs(size.height()));   // a BMP stored top-down gives a negative height
     if (size.width() <= 0 || size.height() <= 0)
         FailFile(path, Texts::CauseDamaged);
@@ -268,13 +282,13 @@ void DecodeWithQt(const QString &path, const QByteArray &data, const PictureForm
 
     QImage decoded;
     if (format.PrepareDecoded)
-        format.PrepareDecoded(path, data, size, reader.imageFormat(), decoded);
+        format.PrepareDecoded(path, source.Head(), size, reader.imageFormat(), decoded);
     if (!reader.read(&decoded) || decoded.isNull())
         FailFile(path, Texts::CauseDamaged);
     if (std::int64_t(decoded.width()) * decoded.height() > MaxPicturePixels)
         FailFile(path, Texts::CausePictureTooLarge);
     if (format.AfterDecode)
-        format.AfterDecode(data, decoded);
+        format.AfterDecode(source, decoded);
 
     if (!FlattenOverWhite(decoded, picture, keep))
         FailFile(path, Texts::CausePictureTooLarge);   // out of memory for the 24-bit copy
@@ -284,18 +298,19 @@ void DecodeWithQt(const QString &path, const QByteArray &data, const PictureForm
 // fits and keep is set, which also allocates new memory to be kept.
 void DecodeFile(const QString &path, const PictureFormat &format, QImage &picture, bool keep)
 {
-    const QByteArray data = ReadWholeFile(path);
-    CheckSignature(path, data, format);
+    PictureSource source(path);
+    const QByteArray &head = source.Head();
+    CheckSignature(path, head, format);
     // The header's own figures first: Qt's readers fail on some large sizes
     // without saying why (a BMP above 16384 x 16384, for one).
-    const DeclaredSize declared = format.DeclaredDimensions(data);
+    const DeclaredSize declared = format.DeclaredDimensions(head);
     if (TooManyPixels(declared.Width, declared.Height))
         FailFile(path, Texts::CausePictureTooLarge);
     if (format.CheckStructure)
-        format.CheckStructure(path, data);
+        format.CheckStructure(source);
     if (!format.DecodeDirect
-        || format.DecodeDirect(path, data, picture, keep) != DirectOutcome::Done)
-        DecodeWithQt(path, data, format, picture, keep);
+        || format.DecodeDirect(source, picture, keep) != DirectOutcome::Done)
+        DecodeWithQt(source, format, picture, keep);
     // What the bitmap says about itself is this picture's alone: a reused
     // one keeps no colour space or resolution of the one before. The bytes
     // are the file's own samples; nothing here manages colour.
@@ -399,10 +414,10 @@ std::int64_t PictureLoadBytes(const QString &path)
     QFile file(path);
     if (!format || !file.open(QIODevice::ReadOnly))
         return 0;
-    const DeclaredSize declared = format->DeclaredDimensions(file.read(HeaderBytes));
+    const DeclaredSize declared = format->DeclaredDimensions(file.read(PictureSource::HeadBytes));
     if (TooManyPixels(declared.Width, declared.Height))
         return 0;   // refused from its header
-    return file.size() + declared.Width * declared.Height * format->PeakBytesPerPixel;
+    return declared.Width * declared.Height * format->PeakBytesPerPixel;
 }
 
 void LoadResourceImage(const QString &name, QImage &bitmap)

@@ -12,7 +12,6 @@
 
 #include <csetjmp>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 namespace PictureLoading {
@@ -20,31 +19,33 @@ namespace {
 
 constexpr qsizetype SignatureSize = 8;
 
-DeclaredSize PngDeclared(const QByteArray &data)
+DeclaredSize PngDeclared(const QByteArray &head)
 {
     // The first chunk must be IHDR: width and height are its first fields.
-    if (data.size() >= 24 && QByteArrayView(data).sliced(12, 4) == "IHDR")
-        return {BigEndian32(data, 16), BigEndian32(data, 20)};
+    if (head.size() >= 24 && QByteArrayView(head).sliced(12, 4) == "IHDR")
+        return {BigEndian32(head, 16), BigEndian32(head, 20)};
     return {};
 }
 
 // Walks the chunk list (length, type, data, CRC after the 8-byte signature)
 // and refuses a chunk that claims more bytes than the file has left. A
 // decoder would otherwise try to allocate and read whatever length a damaged
-// chunk declares, up to gigabytes for a file of a few dozen bytes.
-void CheckPngChunks(const QString &path, const QByteArray &data)
+// chunk declares, up to gigabytes for a file of a few dozen bytes. Only the
+// chunks' first eight bytes are read.
+void CheckPngChunks(PictureSource &source)
 {
-    constexpr qsizetype ChunkOverhead = 12;   // length, type, CRC
-    const qsizetype size = data.size();
-    qsizetype pos = SignatureSize;
+    constexpr std::int64_t ChunkOverhead = 12;   // length, type, CRC
+    const std::int64_t size = source.Size();
+    std::int64_t pos = SignatureSize;
     while (pos < size) {
-        if (size - pos < ChunkOverhead)
-            FailFile(path, Texts::CauseDamaged);
-        const std::uint32_t length = BigEndian32(data, pos);
-        if (length > 0x7fffffffu || qsizetype(length) > size - pos - ChunkOverhead)
-            FailFile(path, Texts::CauseDamaged);
-        const bool isEnd = QByteArrayView(data).sliced(pos + 4, 4) == "IEND";
-        pos += ChunkOverhead + qsizetype(length);
+        const QByteArrayView start = source.Bytes(pos, 8);
+        if (size - pos < ChunkOverhead || start.size() < 8)
+            FailFile(source.Path(), Texts::CauseDamaged);
+        const std::uint32_t length = BigEndian32(start, 0);
+        if (length > 0x7fffffffu || std::int64_t(length) > size - pos - ChunkOverhead)
+            FailFile(source.Path(), Texts::CauseDamaged);
+        const bool isEnd = start.sliced(4, 4) == "IEND";
+        pos += ChunkOverhead + std::int64_t(length);
         if (isEnd)
             break;
     }
@@ -69,12 +70,6 @@ void CheckPngChunks(const QString &path, const QByteArray &data)
 // objects with destructors between setjmp and the calls, and only hand back
 // an outcome; the caller owns everything that has to be released.
 
-struct PngSource
-{
-    const unsigned char *bytes;
-    std::size_t size;
-    std::size_t position;
-};
 
 struct PngDirectHeader
 {
@@ -84,13 +79,12 @@ struct PngDirectHeader
     int channels;   // 3: RGB, 4: RGBA
 };
 
+// Reads from the file as libpng asks; a short read ends the decode.
 void PngReadBytes(png_structp png, png_bytep out, png_size_t length)
 {
-    auto *source = static_cast<PngSource *>(png_get_io_ptr(png));
-    if (source->size - source->position < length)
+    auto *file = static_cast<QIODevice *>(png_get_io_ptr(png));
+    if (file->read(reinterpret_cast<char *>(out), qint64(length)) != qint64(length))
         png_error(png, "unexpected end of file");
-    std::memcpy(out, source->bytes + source->position, length);
-    source->position += length;
 }
 
 // Errors end the decode here; libpng's own handlers would print them first.
@@ -107,15 +101,13 @@ void PngIgnoreWarning(png_structp, png_const_charp)
 class PngDirectReader
 {
 public:
-    explicit PngDirectReader(const QByteArray &data)
-        : Source{reinterpret_cast<const unsigned char *>(data.constData()),
-                 std::size_t(data.size()), 0}
+    explicit PngDirectReader(QIODevice &file)
     {
         Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngStop, PngIgnoreWarning);
         if (Png)
             Info = png_create_info_struct(Png);
         if (Png && Info)
-            png_set_read_fn(Png, &Source, PngReadBytes);
+            png_set_read_fn(Png, &file, PngReadBytes);
     }
     ~PngDirectReader() { png_destroy_read_struct(&Png, &Info, nullptr); }
     PngDirectReader(const PngDirectReader &) = delete;
@@ -126,7 +118,6 @@ public:
     png_infop info() const { return Info; }
 
 private:
-    PngSource Source;
     png_structp Png = nullptr;
     png_infop Info = nullptr;
 };
@@ -218,10 +209,10 @@ DirectOutcome PngReadRgbaRows(png_structp png, const PngDirectHeader *header, un
     return DirectOutcome::Done;
 }
 
-DirectOutcome DecodePngDirect(const QString &path, const QByteArray &data, QImage &picture,
-                              bool keep)
+DirectOutcome DecodePngDirect(PictureSource &source, QImage &picture, bool keep)
 {
-    PngDirectReader reader(data);
+    const QString &path = source.Path();
+    PngDirectReader reader(source.FromStart());
     if (!reader.ready())
         return DirectOutcome::NotHandled;
     PngDirectHeader header{};

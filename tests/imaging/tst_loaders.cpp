@@ -145,6 +145,7 @@ struct PngToWrite
     double gamma;
     const unsigned char *rows;
     std::size_t stride;
+    int compressionLevel = -1;   // zlib's level, 0 to 9; -1 for libpng's default
 };
 
 bool WritePng(const char *path, const PngToWrite *picture)
@@ -165,6 +166,8 @@ bool WritePng(const char *path, const PngToWrite *picture)
         return false;
     }
     png_init_io(png, file);
+    if (picture->compressionLevel >= 0)
+        png_set_compression_level(png, picture->compressionLevel);
     png_set_IHDR(png, info, png_uint_32(picture->width), png_uint_32(picture->height),
                  picture->depth, picture->colourType,
                  picture->interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
@@ -234,6 +237,12 @@ LoadResult ResultOf(Load load)
     return result;
 }
 
+// Two colours in stripes that cross, so every row and column differ.
+int StripeIndex(int x, int y)
+{
+    return (x / 97 + y / 89) % 2;
+}
+
 } // namespace
 
 class TestLoaders : public QObject
@@ -256,6 +265,8 @@ private slots:
     void failures();
     void pictureAboveQtDefaultLimitLoads();
     void sixteenBitPngCostsNoMoreThanItsBitmap();
+    void largePictureCostsLittleMoreThanItsBitmap_data();
+    void largePictureCostsLittleMoreThanItsBitmap();
     void gifMatchesQtReader_data();
     void gifMatchesQtReader();
     void extensionChoosesLoader_data();
@@ -720,6 +731,64 @@ void TestLoaders::sixteenBitPngCostsNoMoreThanItsBitmap()
     QVERIFY2(growth < bitmapBytes * 3 / 2,
              qPrintable(QStringLiteral("%1 MB for a 48 MB bitmap").arg(growth >> 20)));
     QFile::remove(path);
+}
+
+// Every format costs little more than the 24-bit bitmap it gives (48 MB at
+// 4000 x 4000): the file is read as it is decoded, never held whole. A PNG
+// stored without compression once cost its file besides its bitmap.
+void TestLoaders::largePictureCostsLittleMoreThanItsBitmap_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRgb>("topLeft");   // pixel (0, 0), StripeIndex 0
+
+    QTest::newRow("png stored uncompressed") << "bez-kompresji.png" << qRgb(10, 200, 30);
+}
+
+void TestLoaders::largePictureCostsLittleMoreThanItsBitmap()
+{
+    QFETCH(QString, name);
+    QFETCH(QRgb, topLeft);
+
+    if (MemoryIsInstrumented)
+        QSKIP("the sanitizers change what memory costs");
+    const QSize size(4000, 4000);
+    const QRgb green = qRgb(10, 200, 30), purple = qRgb(120, 20, 160);
+    const QString path = TempPath(name);
+    {
+        const std::size_t stride = std::size_t(size.width()) * 3;
+        std::vector<unsigned char> rows(stride * size.height());
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x) {
+                const QRgb c = StripeIndex(x, y) == 0 ? green : purple;
+                unsigned char *p = rows.data() + y * stride + std::size_t(x) * 3;
+                p[0] = uchar(qRed(c));
+                p[1] = uchar(qGreen(c));
+                p[2] = uchar(qBlue(c));
+            }
+        }
+        const PngToWrite picture{size.width(), size.height(), PNG_COLOR_TYPE_RGB, 8, false,
+                                 nullptr, 0, 0.0, rows.data(), stride, 0};
+        QVERIFY(WritePng(QFile::encodeName(path).constData(), &picture));
+    }
+
+    // The format's readers are ready before the measured load, as in a
+    // program that has loaded pictures before.
+    QImage warmUp;
+    LoadPictureFile(Fixtures + QStringLiteral("one-pixel.") + QFileInfo(name).suffix(), warmUp);
+
+    const qint64 bitmapBytes = qint64(size.width()) * size.height() * 3;
+    const qint64 growth = PeakGrowthInChild([&] {
+        QImage picture;
+        LoadPictureFile(path, picture);
+        if (picture.size() != size || picture.pixel(0, 0) != topLeft)
+            throw std::runtime_error("wrong picture");
+    });
+    QFile::remove(path);
+    QVERIFY2(growth > 0, "the load failed");
+    QVERIFY2(growth < bitmapBytes * 3 / 2,
+             qPrintable(QStringLiteral("%1 MB for a %2 MB bitmap")
+                            .arg(growth >> 20)
+                            .arg(bitmapBytes >> 20)));
 }
 
 // Every valid GIF gives the pixels Qt's reader gives, laid over white, once
