@@ -201,11 +201,12 @@ void WidenChannels(PictureSource &source, QImage &decoded)
 
 } // namespace
 
-// Qt decodes BMPs to 32 bits a pixel, then the 24-bit copy: 7 bytes a pixel.
+// Qt decodes BMPs to at most 32 bits a pixel, which become the 24-bit
+// picture in the same memory: 4 bytes a pixel.
 const PictureFormat BmpFormat{
     "bmp", "BMP", "BM",
     BmpDeclared, CheckBmp, nullptr, nullptr, PrepareBmp, WidenChannels,
-    7,
+    4,
 };
 
 } // namespace PictureLoading

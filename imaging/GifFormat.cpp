@@ -274,11 +274,12 @@ void PaintAroundFrame(PictureSource &source, QImage &decoded)
 } // namespace
 
 // Only "GIF" is checked: Qt's decoder ignores the version that follows it.
-// Qt decodes to 32 bits a pixel, then the 24-bit copy.
+// Qt decodes to 32 bits a pixel, which become the 24-bit picture in the same
+// memory: 4 bytes a pixel.
 const PictureFormat GifFormat{
     "gif", "GIF", "GIF",
     GifDeclared, CheckGif, nullptr, GifDecodedSize, nullptr, PaintAroundFrame,
-    7,
+    4,
 };
 
 } // namespace PictureLoading

@@ -204,54 +204,38 @@ bool Prepare24Bit(QImage &into, QSize size, bool keep)
 
 namespace {
 
-// The decoded picture as a 24-bit bitmap; transparent and partly transparent
-// pixels are blended over white, as if the picture were drawn on a new sheet.
-// Into receives it, every pixel written; its memory is reused when it fits,
-// and allocated to be kept when keep is set. False when out of memory.
-bool FlattenOverWhite(const QImage &decoded, QImage &into, bool keep)
+// The decoded picture made the 24-bit picture; transparent and partly
+// transparent pixels are blended over white, as if the picture were drawn on
+// a new sheet. A 32-bit picture (what Qt's BMP and GIF readers give) becomes
+// 24 bits in its own memory, which Qt then shrinks, so that the largest
+// pictures are never held twice; other formats are converted. Decoded must
+// be the only holder of its pixels for that. False when out of memory.
+bool FlattenOverWhite(QImage &decoded, QImage &picture)
 {
-    if (!decoded.hasAlphaChannel()) {
-        // The common large case, a picture Qt decodes to 32 bits, is copied
-        // by hand so that the bitmap kept from the last picture can take it;
-        // the result is the bytes convertToFormat gives.
-        if (decoded.format() == QImage::Format_RGB32) {
-            if (!Prepare24Bit(into, decoded.size(), keep))
-                return false;
-            const int width = decoded.width();
-            for (int y = 0; y < decoded.height(); ++y) {
-                const auto *src = reinterpret_cast<const QRgb *>(decoded.constScanLine(y));
-                uchar *dst = into.scanLine(y);
-                for (int x = 0; x < width; ++x) {
-                    const QRgb p = src[x];
-                    dst[0] = uchar(qRed(p));
-                    dst[1] = uchar(qGreen(p));
-                    dst[2] = uchar(qBlue(p));
-                    dst += 3;
-                }
+    if (decoded.hasAlphaChannel()) {
+        if (decoded.format() != QImage::Format_ARGB32)
+            decoded = decoded.convertToFormat(QImage::Format_ARGB32);
+        if (decoded.isNull())
+            return false;
+        // Each pixel is laid over white where it lies; the alpha that is left
+        // is opaque, so the pixels read the same as 32-bit RGB.
+        const int width = decoded.width();
+        for (int y = 0; y < decoded.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(decoded.scanLine(y));
+            for (int x = 0; x < width; ++x) {
+                const QRgb p = line[x];
+                const int a = qAlpha(p);
+                const int white = 255 * (255 - a) + 127;
+                line[x] = qRgb((qRed(p) * a + white) / 255, (qGreen(p) * a + white) / 255,
+                               (qBlue(p) * a + white) / 255);
             }
-            return true;
         }
-        into = decoded.convertToFormat(QImage::Format_RGB888);
-        return !into.isNull();
+        decoded.reinterpretAsFormat(QImage::Format_RGB32);
     }
-
-    const QImage argb = decoded.convertToFormat(QImage::Format_ARGB32);
-    if (argb.isNull() || !Prepare24Bit(into, argb.size(), keep))
+    decoded.convertTo(QImage::Format_RGB888);
+    if (decoded.isNull())
         return false;
-    const int width = argb.width();
-    for (int y = 0; y < argb.height(); ++y) {
-        const auto *src = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
-        uchar *dst = into.scanLine(y);
-        for (int x = 0; x < width; ++x) {
-            const QRgb p = src[x];
-            const int a = qAlpha(p);
-            const int white = 255 * (255 - a) + 127;
-            dst[0] = uchar((qRed(p) * a + white) / 255);
-            dst[1] = uchar((qGreen(p) * a + white) / 255);
-            dst[2] = uchar((qBlue(p) * a + white) / 255);
-            dst += 3;
-        }
-    }
+    picture = std::move(decoded);
     return true;
 }
 
@@ -259,38 +243,45 @@ bool FlattenOverWhite(const QImage &decoded, QImage &into, bool keep)
 // one format only: the format is forced and Qt may not try any other reader.
 // The reader always decodes into fresh memory (prepared by the format, or its
 // own), so nothing of an earlier picture can show through pixels a reader
-// leaves alone; only the 24-bit result reuses picture.
-void DecodeWithQt(PictureSource &source, const PictureFormat &format, QImage &picture, bool keep)
+// leaves alone, and that memory becomes the picture. A bitmap kept from the
+// picture before is let go first: it is no use here.
+void DecodeWithQt(PictureSource &source, const PictureFormat &format, QImage &picture)
 {
     RaiseQtAllocationLimit();
+    picture = QImage();
     const QString &path = source.Path();
 
-    QImageReader reader(&source.FromStart(), format.QtFormat);
-    reader.setAutoDetectImageFormat(false);
-    reader.setDecideFormatFromContent(false);
-
-    QSize size = reader.size();
-    if (size == QSize())   // the reader could not make sense of the header
-        FailFile(path, Texts::CauseDamaged);
-    if (format.DecodedSize)
-        size = format.DecodedSize(source.Head(), size);
-    size.setHeight(std::abs(size.height()));   // a BMP stored top-down gives a negative height
-    if (size.width() <= 0 || size.height() <= 0)
-        FailFile(path, Texts::CauseDamaged);
-    if (std::int64_t(size.width()) * size.height() > MaxPicturePixels)
-        FailFile(path, Texts::CausePictureTooLarge);
-
     QImage decoded;
-    if (format.PrepareDecoded)
-        format.PrepareDecoded(path, source.Head(), size, reader.imageFormat(), decoded);
-    if (!reader.read(&decoded) || decoded.isNull())
-        FailFile(path, Texts::CauseDamaged);
+    {
+        QImageReader reader(&source.FromStart(), format.QtFormat);
+        reader.setAutoDetectImageFormat(false);
+        reader.setDecideFormatFromContent(false);
+
+        QSize size = reader.size();
+        if (size == QSize())   // the reader could not make sense of the header
+            FailFile(path, Texts::CauseDamaged);
+        if (format.DecodedSize)
+            size = format.DecodedSize(source.Head(), size);
+        size.setHeight(std::abs(size.height()));   // a BMP stored top-down gives a negative height
+        if (size.width() <= 0 || size.height() <= 0)
+            FailFile(path, Texts::CauseDamaged);
+        if (std::int64_t(size.width()) * size.height() > MaxPicturePixels)
+            FailFile(path, Texts::CausePictureTooLarge);
+
+        if (format.PrepareDecoded)
+            format.PrepareDecoded(path, source.Head(), size, reader.imageFormat(), decoded);
+        if (!reader.read(&decoded) || decoded.isNull())
+            FailFile(path, Texts::CauseDamaged);
+        // A reader may keep a share of the picture it gave (Qt's GIF reader
+        // keeps it for the next frame); once the reader is gone, nothing else
+        // holds the pixels.
+    }
     if (std::int64_t(decoded.width()) * decoded.height() > MaxPicturePixels)
         FailFile(path, Texts::CausePictureTooLarge);
     if (format.AfterDecode)
         format.AfterDecode(source, decoded);
 
-    if (!FlattenOverWhite(decoded, picture, keep))
+    if (!FlattenOverWhite(decoded, picture))
         FailFile(path, Texts::CausePictureTooLarge);   // out of memory for the 24-bit copy
 }
 
@@ -310,7 +301,7 @@ void DecodeFile(const QString &path, const PictureFormat &format, QImage &pictur
         format.CheckStructure(source);
     if (!format.DecodeDirect
         || format.DecodeDirect(source, picture, keep) != DirectOutcome::Done)
-        DecodeWithQt(source, format, picture, keep);
+        DecodeWithQt(source, format, picture);
     // What the bitmap says about itself is this picture's alone: a reused
     // one keeps no colour space or resolution of the one before. The bytes
     // are the file's own samples; nothing here manages colour.

@@ -250,11 +250,12 @@ void PreparePng(const QString &path, const QByteArray &, QSize size, QImage::For
 } // namespace
 
 // Qt's reader is left only damaged files; it decodes to up to 8 bytes a pixel
-// (16-bit RGBA), then the 24-bit copy.
+// (16-bit RGBA), converted to 32 bits, which become the 24-bit picture in the
+// same memory: 12 bytes a pixel at most.
 const PictureFormat PngFormat{
     "png", "PNG", "\x89PNG\r\n\x1a\n",
     PngDeclared, CheckPngChunks, DecodePngDirect, nullptr, PreparePng, nullptr,
-    11,
+    12,
 };
 
 } // namespace PictureLoading

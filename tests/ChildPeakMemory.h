@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QThreadPool>
 #include <QtGlobal>
 
 #include <functional>
@@ -25,6 +26,11 @@ inline constexpr bool MemoryIsInstrumented =
 // child could not run it to the end (it threw, crashed or could not start).
 inline qint64 PeakGrowthInChild(const std::function<void()> &work)
 {
+    // The child has this thread alone. Qt's pool of worker threads (image
+    // conversions hand parts of large pictures to it) must hold no thread
+    // at the fork, or the child would wait for work handed to a thread that
+    // is not there; the child starts its own.
+    QThreadPool::globalInstance()->waitForDone();
     int out[2];
     if (pipe(out) != 0)
         return -1;

@@ -588,7 +588,10 @@ private slots:
             QCOMPARE(reusedFailed, freshFailed);
             if (!freshFailed)
                 QVERIFY2(SameImage(buffers.Picture, fresh), qPrintable(name));
-            QCOMPARE(buffers.Picture.format(), QImage::Format_RGB888);
+            // What the buffers keep is a 24-bit picture, or nothing after a
+            // failure that let the last one go.
+            if (!buffers.Picture.isNull() || !reusedFailed)
+                QCOMPARE(buffers.Picture.format(), QImage::Format_RGB888);
         }
     }
 

@@ -237,10 +237,130 @@ LoadResult ResultOf(Load load)
     return result;
 }
 
+void AppendLe16(QByteArray &out, std::uint32_t v)
+{
+    out.append(char(v & 0xff)).append(char((v >> 8) & 0xff));
+}
+
+void AppendLe32(QByteArray &out, std::uint32_t v)
+{
+    AppendLe16(out, v & 0xffff);
+    AppendLe16(out, v >> 16);
+}
+
 // Two colours in stripes that cross, so every row and column differ.
 int StripeIndex(int x, int y)
 {
     return (x / 97 + y / 89) % 2;
+}
+
+// A 32-bit BMP with an alpha channel (a version 4 header with colour masks),
+// rows bottom up: colour `opaque` where StripeIndex is 0, else `other` at
+// alpha 128.
+bool WriteBmpWithAlpha(const QString &path, QSize size, QRgb opaque, QRgb other)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const std::uint32_t headerBytes = 14 + 108;
+    const std::uint32_t pixelBytes = std::uint32_t(size.width()) * size.height() * 4;
+    QByteArray head("BM");
+    AppendLe32(head, headerBytes + pixelBytes);
+    AppendLe32(head, 0);
+    AppendLe32(head, headerBytes);
+    AppendLe32(head, 108);
+    AppendLe32(head, std::uint32_t(size.width()));
+    AppendLe32(head, std::uint32_t(size.height()));
+    AppendLe16(head, 1);
+    AppendLe16(head, 32);
+    AppendLe32(head, 3);   // bit fields
+    AppendLe32(head, pixelBytes);
+    for (int i = 0; i < 4; ++i)   // resolution, colours used and important
+        AppendLe32(head, 0);
+    for (const std::uint32_t mask : {0x00ff0000u, 0x0000ff00u, 0x000000ffu, 0xff000000u})
+        AppendLe32(head, mask);
+    head.append(QByteArray(108 - 56, '\0'));   // colour space, end points, gamma
+    if (file.write(head) != head.size())
+        return false;
+    QByteArray row(size.width() * 4, '\0');
+    for (int y = size.height() - 1; y >= 0; --y) {
+        for (int x = 0; x < size.width(); ++x) {
+            const QRgb c = StripeIndex(x, y) == 0 ? opaque : other;
+            const int a = StripeIndex(x, y) == 0 ? 255 : 128;
+            char *p = row.data() + x * 4;
+            p[0] = char(qBlue(c));
+            p[1] = char(qGreen(c));
+            p[2] = char(qRed(c));
+            p[3] = char(a);
+        }
+        if (file.write(row) != row.size())
+            return false;
+    }
+    return true;
+}
+
+// A GIF of StripeIndex over a two-colour palette (red, blue), colour 1
+// transparent when asked. The LZW data holds literal codes only: with a
+// clear code after every two pixels the codes stay 3 bits wide. Written a
+// row at a time.
+bool WriteStripedGif(const QString &path, QSize size, bool transparent)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray out("GIF89a");
+    AppendLe16(out, std::uint32_t(size.width()));
+    AppendLe16(out, std::uint32_t(size.height()));
+    out.append(char(0x80)).append('\0').append('\0');
+    out.append("\xff\x00\x00\x00\x00\xff", 6);
+    if (transparent)
+        out.append("\x21\xf9\x04\x01\x00\x00\x01\x00", 8);
+    out.append(',');
+    AppendLe32(out, 0);
+    AppendLe16(out, std::uint32_t(size.width()));
+    AppendLe16(out, std::uint32_t(size.height()));
+    out.append('\0').append('\2');
+
+    QByteArray packed;
+    std::uint32_t bits = 0;
+    int count = 0;
+    const auto put = [&](int code) {
+        bits |= std::uint32_t(code) << count;
+        count += 3;
+        while (count >= 8) {
+            packed.append(char(bits & 0xff));
+            bits >>= 8;
+            count -= 8;
+        }
+    };
+    // Whole sub-blocks of 255 bytes go out as they fill.
+    const auto flush = [&](bool all) {
+        qsizetype at = 0;
+        for (; packed.size() - at >= 255 || (all && at < packed.size()); at += 255) {
+            const qsizetype n = std::min<qsizetype>(255, packed.size() - at);
+            out.append(char(n)).append(packed.constData() + at, n);
+        }
+        packed.remove(0, at);
+        const bool written = file.write(out) == out.size();
+        out.clear();
+        return written;
+    };
+    std::int64_t i = 0;
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x, ++i) {
+            if (i % 2 == 0)
+                put(4);   // clear
+            put(StripeIndex(x, y));
+        }
+        if (!flush(false))
+            return false;
+    }
+    put(5);   // end
+    if (count > 0)
+        packed.append(char(bits & 0xff));
+    if (!flush(true))
+        return false;
+    return file.write(QByteArray("\0;", 2)) == 2;
 }
 
 } // namespace
@@ -734,13 +854,21 @@ void TestLoaders::sixteenBitPngCostsNoMoreThanItsBitmap()
 }
 
 // Every format costs little more than the 24-bit bitmap it gives (48 MB at
-// 4000 x 4000): the file is read as it is decoded, never held whole. A PNG
-// stored without compression once cost its file besides its bitmap.
+// 4000 x 4000): the file is read as it is decoded, never held whole, and a
+// picture Qt's reader decodes to 32 bits a pixel becomes 24 bits in that
+// same memory. A 24-bit BMP once cost its file, the 32-bit decode and a
+// 24-bit copy (3.3 times its bitmap), a GIF the decode and the copy, a PNG
+// stored without compression its file besides its bitmap.
 void TestLoaders::largePictureCostsLittleMoreThanItsBitmap_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRgb>("topLeft");   // pixel (0, 0), StripeIndex 0
 
+    const QRgb red = qRgb(255, 0, 0);
+    QTest::newRow("bmp 24-bit") << "24-bity.bmp" << qRgb(10, 200, 30);
+    QTest::newRow("bmp 32-bit with alpha") << "32-bity-alfa.bmp" << qRgb(10, 200, 30);
+    QTest::newRow("gif") << "paski.gif" << red;
+    QTest::newRow("gif with a transparent colour") << "paski-przezroczyste.gif" << red;
     QTest::newRow("png stored uncompressed") << "bez-kompresji.png" << qRgb(10, 200, 30);
 }
 
@@ -754,7 +882,20 @@ void TestLoaders::largePictureCostsLittleMoreThanItsBitmap()
     const QSize size(4000, 4000);
     const QRgb green = qRgb(10, 200, 30), purple = qRgb(120, 20, 160);
     const QString path = TempPath(name);
-    {
+    if (name.endsWith(u".bmp") && name.contains(u"alfa")) {
+        QVERIFY(WriteBmpWithAlpha(path, size, green, purple));
+    } else if (name.endsWith(u".bmp")) {
+        QImage stripes(size, QImage::Format_RGB32);
+        for (int y = 0; y < size.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(stripes.scanLine(y));
+            for (int x = 0; x < size.width(); ++x)
+                line[x] = StripeIndex(x, y) == 0 ? green : purple;
+        }
+        QImageWriter writer(path, "bmp");
+        QVERIFY2(writer.write(stripes), qPrintable(writer.errorString()));
+    } else if (name.endsWith(u".gif")) {
+        QVERIFY(WriteStripedGif(path, size, name.contains(u"przezroczyste")));
+    } else {
         const std::size_t stride = std::size_t(size.width()) * 3;
         std::vector<unsigned char> rows(stride * size.height());
         for (int y = 0; y < size.height(); ++y) {
