@@ -40,8 +40,9 @@ namespace {
 constexpr int Side = 8000;   // 8000 x 8000: 64 megapixels, the limit
 
 // A smooth picture that compresses well, as scans of line art do: a 16-bit
-// 8000 x 8000 one comes to well under a megabyte.
-bool WritePng(const std::string &path, int depth, int colourType, bool interlaced)
+// 8000 x 8000 one comes to well under a megabyte. Level 0 stores it without
+// compression.
+bool WritePng(const std::string &path, int depth, int colourType, bool interlaced, int level = 6)
 {
     std::FILE *file = std::fopen(path.c_str(), "wb");
     if (!file)
@@ -54,7 +55,7 @@ bool WritePng(const std::string &path, int depth, int colourType, bool interlace
         return false;
     }
     png_init_io(png, file);
-    png_set_compression_level(png, 6);
+    png_set_compression_level(png, level);
     png_set_IHDR(png, info, Side, Side, depth, colourType,
                  interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
@@ -193,6 +194,7 @@ const Case Cases[] = {
     {"png-16bit-rgb", "png-16bit-rgb.png", 0},
     {"png-16bit-rgba-interlaced", "png-16bit-rgba-interlaced.png", 0},
     {"png-8bit-rgb", "png-8bit-rgb.png", 0},
+    {"png-8bit-rgb-stored", "png-8bit-rgb-stored.png", 0},
     {"bmp-24bit", "bmp-24bit.bmp", 0},
     {"gif-full-frame", "gif-full-frame.gif", 0},
     {"gif-1056x59395-screen-1x1-frame", "gif-screen.gif", 0},
@@ -214,6 +216,8 @@ void MakeFiles(const QString &dir)
     check(WritePng(d + "png-16bit-rgba-interlaced.png", 16, PNG_COLOR_TYPE_RGB_ALPHA, true),
           "16-bit RGBA PNG");
     check(WritePng(d + "png-8bit-rgb.png", 8, PNG_COLOR_TYPE_RGB, false), "8-bit PNG");
+    check(WritePng(d + "png-8bit-rgb-stored.png", 8, PNG_COLOR_TYPE_RGB, false, 0),
+          "8-bit PNG stored");
     check(WriteBmp(dir + "/bmp-24bit.bmp"), "BMP");
     check(WriteBytes(dir + "/gif-full-frame.gif", Gif(Side, Side, Side, Side)), "GIF");
     check(WriteBytes(dir + "/gif-screen.gif", Gif(1056, 59395, 1, 1)), "GIF screen");
