@@ -30,7 +30,8 @@ struct BmpHeader
     qsizetype maskBytes = 0;       // masks that follow a short info header
 };
 
-constexpr std::uint32_t BmpUncompressed = 0, BmpRle8 = 1, BmpRle4 = 2, BmpBitFields = 3;
+// Compression kinds the loader tells apart (1 and 2 are run-length data).
+constexpr std::uint32_t BmpUncompressed = 0, BmpBitFields = 3;
 constexpr std::uint32_t BmpOs2InfoSize = 12, BmpInfoSize = 40, BmpV4InfoSize = 108;
 constexpr qsizetype FileHeaderSize = 14;
 
