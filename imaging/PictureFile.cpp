@@ -163,11 +163,12 @@ bool Reusable(const QImage &image, QSize size, QImage::Format format)
         && image.isDetached();
 }
 
-// A bitmap for memory that is kept from picture to picture. The first touch
-// of fresh memory costs a page fault for every 4 KB; for a 30 MB picture that
-// is as slow as decoding it. Asked for in 2 MB steps with the hint that the
-// system may back them with large pages, the same memory is ready in a few
-// milliseconds. Falls back to a plain bitmap where that is not to be had.
+// A bitmap for a large picture. The first touch of fresh memory costs a page
+// fault for every 4 KB; for a 30 MB picture that is as slow as decoding it,
+// and for a 192 MB one (64 megapixels) it was a third of a second of every
+// load. Asked for in 2 MB steps with the hint that the system may back them
+// with large pages, the same memory is ready in a few milliseconds. Falls
+// back to a plain bitmap where that is not to be had.
 QImage LargeBitmap(QSize size, QImage::Format format)
 {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
@@ -193,12 +194,12 @@ QImage LargeBitmap(QSize size, QImage::Format format)
 
 } // namespace
 
-bool Prepare24Bit(QImage &into, QSize size, bool keep)
+bool Prepare24Bit(QImage &into, QSize size)
 {
     if (Reusable(into, size, QImage::Format_RGB888))
         return true;
     into = QImage();
-    into = keep ? LargeBitmap(size, QImage::Format_RGB888) : QImage(size, QImage::Format_RGB888);
+    into = LargeBitmap(size, QImage::Format_RGB888);
     return !into.isNull();
 }
 
@@ -285,9 +286,9 @@ void DecodeWithQt(PictureSource &source, const PictureFormat &format, QImage &pi
         FailFile(path, Texts::CausePictureTooLarge);   // out of memory for the 24-bit copy
 }
 
-// The one way a file becomes a picture. Picture receives it: reused when it
-// fits and keep is set, which also allocates new memory to be kept.
-void DecodeFile(const QString &path, const PictureFormat &format, QImage &picture, bool keep)
+// The one way a file becomes a picture. Picture receives it, its memory
+// reused when it fits.
+void DecodeFile(const QString &path, const PictureFormat &format, QImage &picture)
 {
     PictureSource source(path);
     const QByteArray &head = source.Head();
@@ -300,7 +301,7 @@ void DecodeFile(const QString &path, const PictureFormat &format, QImage &pictur
     if (format.CheckStructure)
         format.CheckStructure(source);
     if (!format.DecodeDirect
-        || format.DecodeDirect(source, picture, keep) != DirectOutcome::Done)
+        || format.DecodeDirect(source, picture) != DirectOutcome::Done)
         DecodeWithQt(source, format, picture);
     // What the bitmap says about itself is this picture's alone: a reused
     // one keeps no colour space or resolution of the one before. The bytes
@@ -359,7 +360,7 @@ void LoadFile(const QString &path, QImage &bitmap, const PictureFormat &format)
     // The caller's bitmap is touched only once the picture is ready, so a
     // failed load leaves it as it was.
     QImage picture;
-    DecodeFile(path, format, picture, false);
+    DecodeFile(path, format, picture);
     bitmap = std::move(picture);
 }
 
@@ -396,7 +397,7 @@ void LoadPictureFile(const QString &path, QImage &bitmap)
 
 void LoadPictureFile(const QString &path, PictureBuffers &buffers)
 {
-    DecodeFile(path, FormatOfNameOrFail(path), buffers.Picture, true);
+    DecodeFile(path, FormatOfNameOrFail(path), buffers.Picture);
 }
 
 std::int64_t PictureLoadBytes(const QString &path)

@@ -90,10 +90,10 @@ struct PictureFormat
     // would cost far more than it shows. May be null.
     void (*CheckStructure)(PictureSource &source);
 
-    // Decodes straight into the 24-bit bitmap (reused when it fits, allocated
-    // to be kept when keep is set), writing every pixel. May be null; a
-    // NotHandled outcome hands the file to Qt's reader.
-    DirectOutcome (*DecodeDirect)(PictureSource &source, QImage &picture, bool keep);
+    // Decodes straight into the 24-bit bitmap (reused when it fits), writing
+    // every pixel. May be null; a NotHandled outcome hands the file to Qt's
+    // reader.
+    DirectOutcome (*DecodeDirect)(PictureSource &source, QImage &picture);
 
     // Decoded-size fix-up: the size Qt's decoder allocates, from the size its
     // reader reports. May be null (the reported size is right).
@@ -124,9 +124,8 @@ extern const PictureFormat PngFormat;
 [[noreturn]] void FailFile(const QString &path, const QString &cause);
 
 // Into, made a 24-bit bitmap of the given size: kept when it already is one
-// that can be written over, else allocated afresh (as memory to be kept, when
-// keep is set). False when out of memory.
-bool Prepare24Bit(QImage &into, QSize size, bool keep);
+// that can be written over, else allocated afresh. False when out of memory.
+bool Prepare24Bit(QImage &into, QSize size);
 
 // Little- and big-endian fields of a header, read from the given offset; the
 // caller checks that they lie inside the data.

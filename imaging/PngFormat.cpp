@@ -106,8 +106,13 @@ public:
         Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngStop, PngIgnoreWarning);
         if (Png)
             Info = png_create_info_struct(Png);
-        if (Png && Info)
+        if (Png && Info) {
             png_set_read_fn(Png, &file, PngReadBytes);
+            // Every chunk's CRC is still checked, the pixel data's included;
+            // the zlib stream's own checksum over the inflated bytes only
+            // repeats that check, at a tenth of a large picture's load.
+            png_set_option(Png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+        }
     }
     ~PngDirectReader() { png_destroy_read_struct(&Png, &Info, nullptr); }
     PngDirectReader(const PngDirectReader &) = delete;
@@ -209,7 +214,7 @@ DirectOutcome PngReadRgbaRows(png_structp png, const PngDirectHeader *header, un
     return DirectOutcome::Done;
 }
 
-DirectOutcome DecodePngDirect(PictureSource &source, QImage &picture, bool keep)
+DirectOutcome DecodePngDirect(PictureSource &source, QImage &picture)
 {
     const QString &path = source.Path();
     PngDirectReader reader(source.FromStart());
@@ -222,7 +227,7 @@ DirectOutcome DecodePngDirect(PictureSource &source, QImage &picture, bool keep)
         || std::int64_t(header.width) * header.height > MaxPicturePixels)
         return DirectOutcome::NotHandled;
     const QSize size(int(header.width), int(header.height));
-    if (!Prepare24Bit(picture, size, keep))
+    if (!Prepare24Bit(picture, size))
         FailFile(path, Texts::CausePictureTooLarge);
     if (header.channels == 3)
         return PngReadRgbRows(reader.png(), &header, picture.bits(), picture.bytesPerLine());
