@@ -183,6 +183,21 @@ bool WriteBytes(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+// Two damaged copies of a PNG: one cut short after its pixel data (the
+// closing chunk gone, as a download stopped a moment too early leaves it),
+// one with a byte of its middle pixel-data chunk changed (its CRC no longer
+// matches).
+bool WriteDamagedCopies(const QString &from, const QString &cut, const QString &damaged)
+{
+    QFile file(from);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray whole = file.readAll();
+    QByteArray middle = whole;
+    middle[middle.size() / 2] = char(middle[middle.size() / 2] ^ 0x5a);
+    return WriteBytes(cut, whole.first(whole.size() - 12)) && WriteBytes(damaged, middle);
+}
+
 struct Case
 {
     const char *Name;
@@ -193,6 +208,8 @@ struct Case
 const Case Cases[] = {
     {"png-16bit-rgb", "png-16bit-rgb.png", 0},
     {"png-16bit-rgba-interlaced", "png-16bit-rgba-interlaced.png", 0},
+    {"png-16bit-rgb-cut-after-pixels", "png-16bit-rgb-cut.png", 0},
+    {"png-16bit-rgb-damaged-pixels", "png-16bit-rgb-damaged.png", 0},
     {"png-8bit-rgb", "png-8bit-rgb.png", 0},
     {"png-8bit-rgb-stored", "png-8bit-rgb-stored.png", 0},
     {"bmp-24bit", "bmp-24bit.bmp", 0},
@@ -213,6 +230,9 @@ void MakeFiles(const QString &dir)
     };
     const std::string d = QFile::encodeName(dir).toStdString() + "/";
     check(WritePng(d + "png-16bit-rgb.png", 16, PNG_COLOR_TYPE_RGB, false), "16-bit PNG");
+    check(WriteDamagedCopies(dir + "/png-16bit-rgb.png", dir + "/png-16bit-rgb-cut.png",
+                             dir + "/png-16bit-rgb-damaged.png"),
+          "damaged 16-bit PNGs");
     check(WritePng(d + "png-16bit-rgba-interlaced.png", 16, PNG_COLOR_TYPE_RGB_ALPHA, true),
           "16-bit RGBA PNG");
     check(WritePng(d + "png-8bit-rgb.png", 8, PNG_COLOR_TYPE_RGB, false), "8-bit PNG");

@@ -1,7 +1,10 @@
 // PNG: the chunk list checked against the file's length, then every picture
 // decoded by libpng straight into the 24-bit bitmap. Qt's reader is left only
-// the files libpng stops on, so whether a damaged file is refused is decided
-// as it always was.
+// the files libpng will not start on. A file libpng stops on while decoding
+// its pixel data is refused as damaged at once: Qt's reader would run the
+// same libpng over the same bytes and stop at the same place, only after
+// decoding up to 8 bytes a pixel (5.8 s and 504 MB for a 64-megapixel
+// 16-bit picture cut short).
 
 #include "imaging/PictureFormat.h"
 
@@ -229,16 +232,23 @@ DirectOutcome DecodePngDirect(PictureSource &source, QImage &picture)
     const QSize size(int(header.width), int(header.height));
     if (!Prepare24Bit(picture, size))
         FailFile(path, Texts::CausePictureTooLarge);
-    if (header.channels == 3)
-        return PngReadRgbRows(reader.png(), &header, picture.bits(), picture.bytesPerLine());
-    std::vector<unsigned char> scratch(std::size_t(header.width) * 4);
-    const int interlaced = png_get_interlace_type(reader.png(), reader.info()) != PNG_INTERLACE_NONE;
-    return PngReadRgbaRows(reader.png(), &header, picture.bits(), picture.bytesPerLine(),
-                           scratch.data(), interlaced);
+    DirectOutcome outcome;
+    if (header.channels == 3) {
+        outcome = PngReadRgbRows(reader.png(), &header, picture.bits(), picture.bytesPerLine());
+    } else {
+        std::vector<unsigned char> scratch(std::size_t(header.width) * 4);
+        const int interlaced =
+            png_get_interlace_type(reader.png(), reader.info()) != PNG_INTERLACE_NONE;
+        outcome = PngReadRgbaRows(reader.png(), &header, picture.bits(), picture.bytesPerLine(),
+                                  scratch.data(), interlaced);
+    }
+    if (outcome != DirectOutcome::Done)
+        FailFile(path, Texts::CauseDamaged);
+    return outcome;
 }
 
-// The files libpng stops on go to Qt's reader, which decodes into a bitmap
-// of the size and format it reports when it is handed one. That bitmap is
+// The files libpng will not start on go to Qt's reader, which decodes into a
+// bitmap of the size and format it reports when it is handed one. That bitmap is
 // fresh and cleared, so rows a damaged file never reaches hold no earlier
 // picture and the same file always gives the same bytes.
 void PreparePng(const QString &path, const QByteArray &, QSize size, QImage::Format readerFormat,
@@ -254,13 +264,14 @@ void PreparePng(const QString &path, const QByteArray &, QSize size, QImage::For
 
 } // namespace
 
-// Qt's reader is left only damaged files; it decodes to up to 8 bytes a pixel
-// (16-bit RGBA), converted to 32 bits, which become the 24-bit picture in the
-// same memory: 12 bytes a pixel at most.
+// libpng decodes every PNG it starts on straight into the 24-bit picture, with
+// a row or two of its own beside it: 3 bytes a pixel and a little. (Qt's
+// reader, left only the files libpng will not start on, runs the same libpng
+// and stops on them too.)
 const PictureFormat PngFormat{
     "png", "PNG", "\x89PNG\r\n\x1a\n",
     PngDeclared, CheckPngChunks, DecodePngDirect, nullptr, PreparePng, nullptr,
-    12,
+    4,
 };
 
 } // namespace PictureLoading

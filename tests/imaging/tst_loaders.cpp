@@ -387,6 +387,8 @@ private slots:
     void sixteenBitPngCostsNoMoreThanItsBitmap();
     void largePictureCostsLittleMoreThanItsBitmap_data();
     void largePictureCostsLittleMoreThanItsBitmap();
+    void damagedPngRefusedWithoutDecodingItAgain_data();
+    void damagedPngRefusedWithoutDecodingItAgain();
     void gifMatchesQtReader_data();
     void gifMatchesQtReader();
     void extensionChoosesLoader_data();
@@ -926,6 +928,70 @@ void TestLoaders::largePictureCostsLittleMoreThanItsBitmap()
     });
     QFile::remove(path);
     QVERIFY2(growth > 0, "the load failed");
+    QVERIFY2(growth < bitmapBytes * 3 / 2,
+             qPrintable(QStringLiteral("%1 MB for a %2 MB bitmap")
+                            .arg(growth >> 20)
+                            .arg(bitmapBytes >> 20)));
+}
+
+// A PNG whose damage libpng finds only while decoding its pixel data, or
+// after them, is refused as damaged without handing it to Qt's reader, which
+// would decode it again with the same libpng, to 8 bytes a pixel for 16-bit
+// samples, and stop at the same place (a 64-megapixel one cost 5.8 s and
+// 504 MB that way).
+void TestLoaders::damagedPngRefusedWithoutDecodingItAgain_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("cut short after its pixel data") << "cut";
+    QTest::newRow("a changed byte in its pixel data") << "changed";
+}
+
+void TestLoaders::damagedPngRefusedWithoutDecodingItAgain()
+{
+    QFETCH(QString, damage);
+
+    if (MemoryIsInstrumented)
+        QSKIP("the sanitizers change what memory costs");
+    const QSize size(3000, 3000);
+    const std::size_t stride = std::size_t(size.width()) * 6;
+    std::vector<unsigned char> rows(stride * size.height());
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            unsigned char *p = rows.data() + y * stride + std::size_t(x) * 6;
+            const int level = StripeIndex(x, y) == 0 ? 0x1234 : 0xfedc;
+            for (int c = 0; c < 3; ++c) {
+                p[2 * c] = uchar(level >> 8);
+                p[2 * c + 1] = uchar(level + c);
+            }
+        }
+    }
+    const QString path = TempPath(QStringLiteral("16-bitów-") + damage + QStringLiteral(".png"));
+    const PngToWrite picture{size.width(), size.height(), PNG_COLOR_TYPE_RGB, 16, false,
+                             nullptr, 0, 0.0, rows.data(), stride};
+    QVERIFY(WritePng(QFile::encodeName(path).constData(), &picture));
+    QByteArray bytes = FileBytes(path);
+    if (damage == u"cut")
+        bytes.chop(12);   // the closing chunk
+    else
+        bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x5a);
+    QVERIFY(WriteBytes(path, bytes));
+
+    QImage warmUp;
+    LoadPictureFile(Fixtures + QStringLiteral("one-pixel.png"), warmUp);
+
+    const qint64 bitmapBytes = qint64(size.width()) * size.height() * 3;
+    const qint64 growth = PeakGrowthInChild([&] {
+        QImage loaded;
+        try {
+            LoadPictureFile(path, loaded);
+        } catch (const BarwikiError &e) {
+            if (e.message().endsWith(QStringLiteral("plik jest uszkodzony.")))
+                return;
+        }
+        throw std::runtime_error("not refused as damaged");
+    });
+    QFile::remove(path);
+    QVERIFY2(growth > 0, "not refused as damaged");
     QVERIFY2(growth < bitmapBytes * 3 / 2,
              qPrintable(QStringLiteral("%1 MB for a %2 MB bitmap")
                             .arg(growth >> 20)
