@@ -425,7 +425,10 @@ void TestThumbnails::cancelMidPage()
     });
     QSignalSpy finished(&page, &ThumbnailPage::Finished);
     page.Start(Card(), library.State, 0, threads);
-    QVERIFY(page.Coming());
+    // Start draws the cells that are ready before it returns: on a busy
+    // machine the small first picture may be, and the page is then cancelled
+    // already.
+    QVERIFY(page.Coming() || begunAtCancel >= 0);
     QTRY_VERIFY_WITH_TIMEOUT(begunAtCancel >= 0, 30000);
     QVERIFY(!page.Coming());
     // The threads stop after the pictures they were on, without making the rest.
