@@ -2,15 +2,11 @@
 
 #include "artwork/Layout.h"
 #include "artwork/Renditions.h"
-#include "colouring/Canvas.h"
-#include "common/BarwikiError.h"
 #include "common/Texts.h"
 #include "imaging/BitmapCopy.h"
 #include "imaging/Resampler.h"
-#include "library/PictureLibrary.h"
 #include "library/ThumbnailPage.h"
 
-#include <QFileInfo>
 #include <QFont>
 #include <QPainter>
 
