@@ -4,34 +4,15 @@
 // the library folder holds afterwards.
 
 #include "tests/BadFiles.h"
+#include "tests/HousePicture.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
-
-QByteArray HousePng()
-{
-    QImage image(300, 200, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        painter.setPen(QPen(Qt::black, 4));
-        painter.drawRect(80, 80, 140, 100);
-        painter.drawLine(80, 80, 150, 20);
-        painter.drawLine(150, 20, 220, 80);
-    }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "png");
-    return bytes;
-}
 
 QStringList Lines(const QByteArray &output)
 {

@@ -7,39 +7,20 @@
 #include "library/PictureLibrary.h"
 #include "library/ThumbnailCache.h"
 #include "app/UMiniatury.h"
+#include "tests/HousePicture.h"
 #include "tests/TestErrorBoxes.h"
 #include "widgets/Controls.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDir>
 #include <QLabel>
 #include <QMimeData>
-#include <QPainter>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
 namespace {
-
-QByteArray HousePng()
-{
-    QImage image(300, 200, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        painter.setPen(QPen(Qt::black, 4));
-        painter.drawRect(80, 80, 140, 100);
-        painter.drawLine(80, 80, 150, 20);
-        painter.drawLine(150, 20, 220, 80);
-    }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "png");
-    return bytes;
-}
 
 bool Write(const QString &path, const QByteArray &bytes)
 {

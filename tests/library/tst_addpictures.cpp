@@ -6,6 +6,7 @@
 #include "library/AddPictures.h"
 #include "tests/BadFiles.h"
 #include "tests/FullDisk.h"
+#include "tests/HousePicture.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -17,20 +18,7 @@
 
 namespace {
 
-// A small drawing: a house outline, as a picture, or on each of n PDF pages.
-QImage House()
-{
-    QImage image(300, 200, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.setPen(QPen(Qt::black, 4));
-    painter.drawRect(80, 80, 140, 100);
-    painter.drawLine(80, 80, 150, 20);
-    painter.drawLine(150, 20, 220, 80);
-    painter.drawRect(130, 120, 40, 60);
-    return image;
-}
-
+// The house, with its door, on each of n PDF pages.
 QByteArray HousePdf(int pages)
 {
     QByteArray bytes;
@@ -41,18 +29,9 @@ QByteArray HousePdf(int pages)
     for (int i = 0; i < pages; ++i) {
         if (i > 0)
             pdf.newPage();
-        painter.drawImage(QRect(0, 0, 3000, 2000), House());
+        painter.drawImage(QRect(0, 0, 3000, 2000), House(true));
     }
     painter.end();
-    return bytes;
-}
-
-QByteArray PngOf(const QImage &image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "png");
     return bytes;
 }
 
@@ -175,7 +154,7 @@ private slots:
         const QByteArray own = "a parent's own picture";
         Write(folder + QStringLiteral("/kot.png"), own);
 
-        Write(dir.filePath(QStringLiteral("kot.png")), PngOf(House()));
+        Write(dir.filePath(QStringLiteral("kot.png")), PngOf(House(true)));
         Write(dir.filePath(QStringLiteral("tekst.png")), "To nie obrazek.");
         Write(dir.filePath(QStringLiteral("strony.pdf")), HousePdf(2));
         const AddedPictures added =
@@ -240,7 +219,7 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         Write(dir.filePath(QStringLiteral("Obrazki")), "a file where the library should be");
-        Write(dir.filePath(QStringLiteral("kot.png")), PngOf(House()));
+        Write(dir.filePath(QStringLiteral("kot.png")), PngOf(House(true)));
         const AddedPictures added = AddPictures(dir.filePath(QStringLiteral("Obrazki/Moje obrazki")),
                                                 {dir.filePath(QStringLiteral("kot.png"))});
         QVERIFY(added.Written.isEmpty());
