@@ -3,6 +3,7 @@
 
 #include "app/UGlowny.h"
 #include "tests/TestMouse.h"
+#include "tests/WorkPictures.h"
 #include "widgets/Controls.h"
 #include "widgets/ErrorBox.h"
 #include "tests/TestErrorBoxes.h"
@@ -12,24 +13,11 @@
 #include <QDir>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
-
-
-// An outline picture: a black frame line across the middle splits it into a
-// left and a right region, each white.
-QImage TwoRegions(int w, int h)
-{
-    QImage image(w, h, QImage::Format_RGB888);
-    image.fill(Qt::white);
-    QPainter p(&image);
-    p.fillRect(w / 2 - 2, 0, 4, h, Qt::black);
-    return image;
-}
 
 QRgb Pixel(const QImage &image, QPoint p) { return image.pixel(p); }
 

@@ -3,21 +3,19 @@
 
 #include "app/UGlowny.h"
 #include "app/UMiniatury.h"
-#include "common/BarwikiError.h"
 #include "common/Texts.h"
-#include "imaging/ImageLoaders.h"
 #include "library/PictureLibrary.h"
 #include "library/ThumbnailCache.h"
 #include "tests/FullDisk.h"
 #include "tests/TestErrorBoxes.h"
 #include "tests/TestMouse.h"
+#include "tests/WorkPictures.h"
 #include "widgets/Controls.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
-#include <QPainter>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,34 +24,6 @@
 #include <memory>
 
 namespace {
-
-// An outline picture: a black bar down the middle splits it into a left and
-// a right region, each white.
-QImage TwoRegions(int w, int h)
-{
-    QImage image(w, h, QImage::Format_RGB888);
-    image.fill(Qt::white);
-    QPainter p(&image);
-    p.fillRect(w / 2 - 2, 0, 4, h, Qt::black);
-    return image;
-}
-
-QImage Decoded(const QString &path)
-{
-    QImage image;
-    try {
-        LoadPictureFile(path, image);
-    } catch (const BarwikiError &) {
-        return {};
-    }
-    return image.convertToFormat(QImage::Format_RGB888);
-}
-
-QStringList Entries(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                                  QDir::Name);
-}
 
 // A program folder with a small library: "Zwierzęta" holds kot.png and
 // żółw.png, "Ogród" (unless the library must be small) kot.bmp, all of two

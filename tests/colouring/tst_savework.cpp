@@ -3,10 +3,9 @@
 
 #include "colouring/SaveWork.h"
 #include "common/AtomicFile.h"
-#include "common/BarwikiError.h"
 #include "common/Texts.h"
-#include "imaging/ImageLoaders.h"
 #include "tests/FullDisk.h"
+#include "tests/WorkPictures.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,29 +46,11 @@ QImage Plain(int w, int h, QColor colour)
     return image;
 }
 
-QImage Decoded(const QString &path)
-{
-    QImage image;
-    try {
-        LoadPictureFile(path, image);
-    } catch (const BarwikiError &) {
-        return {};
-    }
-    return image.convertToFormat(QImage::Format_RGB888);
-}
-
 void Touch(const QString &path)
 {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("x");
-}
-
-// The entries of a folder, hidden ones too.
-QStringList Entries(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
-                                  | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 SaveJob Job(const std::shared_ptr<WorkFile> &work, const QImage &bitmap, const WorkFolders &folders)
