@@ -363,6 +363,18 @@ bool WriteStripedGif(const QString &path, QSize size, bool transparent)
     return file.write(QByteArray("\0;", 2)) == 2;
 }
 
+// Whether a load's peak memory growth stayed within half as much again as
+// the 24-bit bitmap it gives, and the two in words for a failure.
+bool LittleMoreThan(qint64 bitmapBytes, qint64 growth)
+{
+    return growth < bitmapBytes * 3 / 2;
+}
+
+QString Cost(qint64 growth, qint64 bitmapBytes)
+{
+    return QStringLiteral("%1 MB for a %2 MB bitmap").arg(growth >> 20).arg(bitmapBytes >> 20);
+}
+
 } // namespace
 
 class TestLoaders : public QObject
@@ -928,10 +940,7 @@ void TestLoaders::largePictureCostsLittleMoreThanItsBitmap()
     });
     QFile::remove(path);
     QVERIFY2(growth > 0, "the load failed");
-    QVERIFY2(growth < bitmapBytes * 3 / 2,
-             qPrintable(QStringLiteral("%1 MB for a %2 MB bitmap")
-                            .arg(growth >> 20)
-                            .arg(bitmapBytes >> 20)));
+    QVERIFY2(LittleMoreThan(bitmapBytes, growth), qPrintable(Cost(growth, bitmapBytes)));
 }
 
 // A PNG whose damage libpng finds only while decoding its pixel data, or
@@ -992,10 +1001,7 @@ void TestLoaders::damagedPngRefusedWithoutDecodingItAgain()
     });
     QFile::remove(path);
     QVERIFY2(growth > 0, "not refused as damaged");
-    QVERIFY2(growth < bitmapBytes * 3 / 2,
-             qPrintable(QStringLiteral("%1 MB for a %2 MB bitmap")
-                            .arg(growth >> 20)
-                            .arg(bitmapBytes >> 20)));
+    QVERIFY2(LittleMoreThan(bitmapBytes, growth), qPrintable(Cost(growth, bitmapBytes)));
 }
 
 // Every valid GIF gives the pixels Qt's reader gives, laid over white, once
