@@ -1,9 +1,9 @@
 #include "app/UAbout.h"
 
-#include "artwork/ArtworkNames.h"
-#include "artwork/Layout.h"
 #include "common/ProgramState.h"
 #include "common/Texts.h"
+#include "layout/ArtworkNames.h"
+#include "layout/Layout.h"
 #include "library/LibraryLocation.h"
 #include "widgets/Controls.h"
 #include "widgets/ErrorBox.h"

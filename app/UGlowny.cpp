@@ -2,12 +2,12 @@
 
 #include "app/Printing.h"
 #include "app/UMiniatury.h"
-#include "artwork/ArtworkNames.h"
-#include "artwork/Layout.h"
 #include "colouring/KoloryWykaz.h"
 #include "colouring/Palette.h"
 #include "common/Texts.h"
 #include "imaging/ImageLoaders.h"
+#include "layout/ArtworkNames.h"
+#include "layout/Layout.h"
 #include "library/AddPictures.h"
 #include "library/LibraryLocation.h"
 #include "library/PictureLibrary.h"
@@ -438,23 +438,26 @@ void TFGlowny::RescanLibrary()
         FMiniatury->DrawFolderIcons();
 }
 
+void TFGlowny::OpenOnCanvas(const QString &path, const std::function<QString()> &show)
+{
+    LNazwaPliku->setText(show());
+    Works.PictureOpened(path, LNazwaPliku->text());
+    ImPodObraz->update();
+}
+
 void TFGlowny::ShowPicture(int n)
 {
     // The picture on the canvas is written before another one replaces it.
     Works.SaveNow();
     const QString path = PictureFilePath(State, n);
-    LNazwaPliku->setText(Canvas.ShowPicture(path));
-    Works.PictureOpened(path, LNazwaPliku->text());
-    ImPodObraz->update();
+    OpenOnCanvas(path, [&] { return Canvas.ShowPicture(path); });
 }
 
 void TFGlowny::OpenChosenPicture(int n)
 {
     Works.SaveNow();
     const QString path = PictureFilePath(State, n);
-    LNazwaPliku->setText(Canvas.OpenChosenPicture(n, path));
-    Works.PictureOpened(path, LNazwaPliku->text());
-    ImPodObraz->update();
+    OpenOnCanvas(path, [&] { return Canvas.OpenChosenPicture(n, path); });
     if (FMiniatury)
         FMiniatury->accept();
 }
@@ -469,29 +472,23 @@ void TFGlowny::OpenAddedPictures(const QStringList &files)
             FMiniatury->DrawFolderIcons();
         // The picture on the canvas is written before the first page replaces it.
         Works.SaveNow();
-        const QString path =
-            LibraryRoot(State) + Texts::MyPicturesFolder + QLatin1Char('/') + added.Written.first();
-        const int folder = int(State.FolderList.indexOf(Texts::MyPicturesFolder)) + 1;
-        int n = 0;
-        if (folder > 0 && folder <= MaxFolders) {
-            State.CurrentFolder = folder;
-            ReadFileList(State, Texts::MyPicturesFolder);
-            n = int(State.FileList.indexOf(added.Written.first())) + 1;
-        }
-        if (n > 0) {
-            // As if chosen in the browser, which opens on the page that holds it.
-            LNazwaPliku->setText(Canvas.OpenChosenPicture(n, path));
-            State.PageStart = (n - 1) / CellsPerPage * CellsPerPage;
-            if (FMiniatury)
-                FMiniatury->TurnPage(State.PageStart);
-        } else {
+        const AddedPageSpot page =
+            FindAddedPage(State, Texts::MyPicturesFolder, added.Written.first());
+        OpenOnCanvas(page.Path, [&] {
+            if (page.Number > 0) {
+                // As if chosen in the browser, which opens on the page that holds it.
+                const QString caption = Canvas.OpenChosenPicture(page.Number, page.Path);
+                State.PageStart = (page.Number - 1) / CellsPerPage * CellsPerPage;
+                if (FMiniatury)
+                    FMiniatury->TurnPage(State.PageStart);
+                return caption;
+            }
             // A library of more folders than the browser has buttons for:
             // the page is shown all the same.
-            LNazwaPliku->setText(Canvas.ShowPicture(path));
+            const QString caption = Canvas.ShowPicture(page.Path);
             Canvas.ForgetLastFill();
-        }
-        Works.PictureOpened(path, LNazwaPliku->text());
-        ImPodObraz->update();
+            return caption;
+        });
     }
     if (!added.Failures.isEmpty())
         throw BarwikiError(added.Failures.join(QLatin1Char('\n')));

@@ -127,6 +127,9 @@ protected:
 
 private:
     void CreateControls();
+    // Puts a picture on the canvas with show (which returns its caption) and
+    // tells the work keeper which picture is now being coloured.
+    void OpenOnCanvas(const QString &path, const std::function<QString()> &show);
     void CentrePanel();
     // Lists the library's folders again after the works folder was made, so
     // that the browser shows it; the folder open in the browser stays open.

@@ -1,10 +1,10 @@
 #include "app/UMiniatury.h"
 
-#include "artwork/ArtworkNames.h"
-#include "artwork/Layout.h"
 #include "common/Texts.h"
 #include "imaging/ArtworkForScreen.h"
 #include "imaging/ImageLoaders.h"
+#include "layout/ArtworkNames.h"
+#include "layout/Layout.h"
 #include "library/LibraryLocation.h"
 #include "library/PictureLibrary.h"
 #include "widgets/Controls.h"

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "browser/ThumbnailCache.h"
+#include "browser/ThumbnailField.h"
+#include "browser/ThumbnailPage.h"
 #include "common/ProgramState.h"
-#include "library/ThumbnailCache.h"
-#include "library/ThumbnailField.h"
-#include "library/ThumbnailPage.h"
 
 #include <QDialog>
 #include <QImage>

@@ -2,8 +2,8 @@
 // CMakeLists.txt). This unit ties the catalogue of names and sizes to the
 // window geometry, so the two cannot disagree.
 
-#include "artwork/ArtworkNames.h"
-#include "artwork/Layout.h"
+#include "layout/ArtworkNames.h"
+#include "layout/Layout.h"
 
 namespace {
 constexpr bool Is(const ArtworkNames::Entry &e, QSize size)

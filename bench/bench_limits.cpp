@@ -10,10 +10,10 @@
 // Targets: any single file loads or is refused in at most 1.5 s and 400 MB;
 // a page of nine such files stays under 1 GB on any number of threads.
 
+#include "browser/ThumbnailField.h"
+#include "common/BarwikiError.h"
 #include "imaging/ImageLoaders.h"
 #include "library/PictureLibrary.h"
-#include "library/ThumbnailField.h"
-#include "common/BarwikiError.h"
 
 #include <QCoreApplication>
 #include <QDir>

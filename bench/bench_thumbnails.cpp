@@ -11,16 +11,16 @@
 // kept page / page with nothing kept, first cell / page with nothing kept,
 // page with nothing kept / page all at once.
 
-#include "artwork/ArtworkNames.h"
+#include "browser/ThumbnailCache.h"
+#include "browser/ThumbnailField.h"
+#include "browser/ThumbnailPage.h"
+#include "imaging/BitmapCopy.h"
 #include "imaging/ImageLoaders.h"
 #include "imaging/LoadBudget.h"
 #include "imaging/Resampler.h"
+#include "layout/ArtworkNames.h"
+#include "layout/Layout.h"
 #include "library/PictureLibrary.h"
-#include "library/ThumbnailCache.h"
-#include "library/ThumbnailField.h"
-#include "library/ThumbnailPage.h"
-#include "artwork/Layout.h"
-#include "imaging/BitmapCopy.h"
 
 #include <benchmark/benchmark.h>
 

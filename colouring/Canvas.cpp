@@ -1,11 +1,11 @@
 #include "colouring/Canvas.h"
 
-#include "artwork/ArtworkNames.h"
-#include "artwork/Layout.h"
 #include "common/BarwikiError.h"
 #include "common/Texts.h"
 #include "imaging/BitmapCopy.h"
 #include "imaging/ImageLoaders.h"
+#include "layout/ArtworkNames.h"
+#include "layout/Layout.h"
 
 #include <QFileInfo>
 

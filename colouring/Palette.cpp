@@ -1,7 +1,7 @@
 #include "colouring/Palette.h"
 
-#include "artwork/Layout.h"
 #include "colouring/KoloryWykaz.h"
+#include "layout/Layout.h"
 
 SwatchHit SwatchHitAt(QPoint point)
 {

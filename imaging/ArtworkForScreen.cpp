@@ -1,6 +1,6 @@
 #include "imaging/ArtworkForScreen.h"
 
-#include "artwork/Renditions.h"
+#include "layout/Renditions.h"
 
 #include <QImageReader>
 

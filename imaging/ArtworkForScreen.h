@@ -1,7 +1,7 @@
 #pragma once
 
 // Built-in artwork for a screen of more device pixels than pixels, from the
-// renditions described in artwork/Renditions.h.
+// renditions described in layout/Renditions.h.
 
 #include <QImage>
 #include <QRect>

@@ -172,3 +172,17 @@ AddedPictures AddPicturesToLibrary(const ProgramState &state, const QString &fol
         added.Failures << Texts::CannotAddPicture.arg(FileName(file), Texts::CauseLibraryReadOnly);
     return added;
 }
+
+AddedPageSpot FindAddedPage(ProgramState &state, const QString &folderName,
+                            const QString &pageName)
+{
+    AddedPageSpot spot;
+    spot.Path = LibraryRoot(state) + folderName + QLatin1Char('/') + pageName;
+    const int folder = int(state.FolderList.indexOf(folderName)) + 1;
+    if (folder > 0 && folder <= MaxFolders) {
+        state.CurrentFolder = folder;
+        ReadFileList(state, folderName);
+        spot.Number = int(state.FileList.indexOf(pageName)) + 1;
+    }
+    return spot;
+}

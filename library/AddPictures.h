@@ -38,3 +38,17 @@ AddedPictures AddPictures(const QString &folderPath, const QStringList &files);
 // library cannot be made) takes nothing: every file gets that message.
 AddedPictures AddPicturesToLibrary(const ProgramState &state, const QString &folderName,
                                    const QStringList &files);
+
+// Where a page just added to the named folder of the library lands: its file,
+// and its number (from 1) in the folder's file list. When the browser has a
+// button for the folder, it becomes CurrentFolder and its pictures FileList,
+// as if the folder had been chosen in the browser; otherwise the state is
+// left as it was and Number is 0. FolderList must already list the folder
+// (ScanLibrary after the page was added).
+struct AddedPageSpot
+{
+    QString Path;
+    int Number = 0;
+};
+AddedPageSpot FindAddedPage(ProgramState &state, const QString &folderName,
+                            const QString &pageName);

@@ -3,12 +3,12 @@
 
 #include "app/UAbout.h"
 #include "app/UGlowny.h"
-#include "artwork/ArtworkNames.h"
 #include "common/ProgramState.h"
+#include "layout/ArtworkNames.h"
+#include "tests/TestErrorBoxes.h"
 #include "tests/TestMouse.h"
 #include "widgets/Controls.h"
 #include "widgets/ErrorBox.h"
-#include "tests/TestErrorBoxes.h"
 
 #include <QApplication>
 #include <QDir>

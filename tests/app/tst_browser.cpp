@@ -2,21 +2,22 @@
 // events on the real controls over a small library built by the test.
 
 #include "app/UGlowny.h"
-#include "artwork/ArtworkNames.h"
-#include "artwork/Layout.h"
-#include "artwork/obrazki/GifWriter.h"
+#include "app/UMiniatury.h"
+#include "browser/ThumbnailCache.h"
+#include "browser/ThumbnailField.h"
+#include "browser/ThumbnailPage.h"
 #include "common/BarwikiError.h"
 #include "imaging/ImageLoaders.h"
 #include "imaging/Resampler.h"
+#include "layout/ArtworkNames.h"
+#include "layout/Layout.h"
 #include "library/PictureLibrary.h"
-#include "library/ThumbnailCache.h"
-#include "library/ThumbnailField.h"
-#include "library/ThumbnailPage.h"
-#include "app/UMiniatury.h"
+#include "tests/ChildPeakMemory.h"
+#include "tests/SameImage.h"
+#include "tests/TestErrorBoxes.h"
+#include "tools/samples/GifWriter.h"
 #include "widgets/Controls.h"
 #include "widgets/ErrorBox.h"
-#include "tests/ChildPeakMemory.h"
-#include "tests/TestErrorBoxes.h"
 
 #include <QApplication>
 #include <QDir>
@@ -161,19 +162,6 @@ void Click(Browser &b, QWidget *arrow)
 {
     QTest::mouseClick(arrow, Qt::LeftButton);
     Settle(b);
-}
-
-bool SameImage(const QImage &a, const QImage &b)
-{
-    const QImage x = a.convertToFormat(QImage::Format_RGB888);
-    const QImage y = b.convertToFormat(QImage::Format_RGB888);
-    if (x.size() != y.size())
-        return false;
-    for (int row = 0; row < x.height(); ++row) {
-        if (std::memcmp(x.constScanLine(row), y.constScanLine(row), std::size_t(x.width()) * 3) != 0)
-            return false;
-    }
-    return true;
 }
 
 bool AllWhite(const QImage &image)

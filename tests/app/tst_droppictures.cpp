@@ -3,10 +3,10 @@
 // canvas ready to colour, and the browser opens on its page.
 
 #include "app/UGlowny.h"
+#include "app/UMiniatury.h"
+#include "browser/ThumbnailCache.h"
 #include "imaging/ImageLoaders.h"
 #include "library/PictureLibrary.h"
-#include "library/ThumbnailCache.h"
-#include "app/UMiniatury.h"
 #include "tests/HousePicture.h"
 #include "tests/TestErrorBoxes.h"
 #include "widgets/Controls.h"

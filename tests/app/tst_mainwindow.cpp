@@ -1,12 +1,12 @@
 // The main window driven with real mouse events on its real controls.
 
 #include "app/UGlowny.h"
-#include "tests/TestMouse.h"
-#include "artwork/Layout.h"
 #include "colouring/KoloryWykaz.h"
+#include "layout/Layout.h"
+#include "tests/TestErrorBoxes.h"
+#include "tests/TestMouse.h"
 #include "widgets/Controls.h"
 #include "widgets/ErrorBox.h"
-#include "tests/TestErrorBoxes.h"
 
 #include <QApplication>
 #include <QDir>

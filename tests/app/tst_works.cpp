@@ -3,9 +3,9 @@
 
 #include "app/UGlowny.h"
 #include "app/UMiniatury.h"
+#include "browser/ThumbnailCache.h"
 #include "common/Texts.h"
 #include "library/PictureLibrary.h"
-#include "library/ThumbnailCache.h"
 #include "tests/FullDisk.h"
 #include "tests/TestErrorBoxes.h"
 #include "tests/TestMouse.h"

@@ -1,10 +1,10 @@
-#include "artwork/ArtworkNames.h"
-#include "artwork/Layout.h"
-#include "artwork/Renditions.h"
 #include "colouring/KoloryWykaz.h"
 #include "common/BarwikiError.h"
 #include "imaging/ArtworkForScreen.h"
 #include "imaging/ImageLoaders.h"
+#include "layout/ArtworkNames.h"
+#include "layout/Layout.h"
+#include "layout/Renditions.h"
 
 #include <QImage>
 #include <QRegion>

@@ -10,8 +10,8 @@
 //
 // Header-only, shared by the preparing test and its benchmark.
 
-#include "artwork/obrazki/GifWriter.h"
 #include "imaging/PreparePage.h"
+#include "tools/samples/GifWriter.h"
 
 #include <QBuffer>
 #include <QFile>

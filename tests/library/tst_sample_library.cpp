@@ -2,9 +2,10 @@
 // program finds in it, and that every picture is a clean black-and-white page
 // a child can colour. Also the GIF writer the build uses for its GIF pictures.
 
-#include "artwork/obrazki/GifWriter.h"
 #include "imaging/ImageLoaders.h"
 #include "library/PictureLibrary.h"
+#include "tests/SameImage.h"
+#include "tools/samples/GifWriter.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -145,17 +146,6 @@ QImage BlackWhite(int w, int h, const std::function<bool(int, int)> &isWhite)
         for (int x = 0; x < w; ++x)
             image.setPixel(x, y, isWhite(x, y) ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
     return image;
-}
-
-bool SamePixels(const QImage &a, const QImage &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if ((a.pixel(x, y) & 0xFFFFFF) != (b.pixel(x, y) & 0xFFFFFF))
-                return false;
-    return true;
 }
 
 } // namespace
@@ -318,7 +308,7 @@ private slots:
         QImageReader reader(&buffer, "gif");
         const QImage read = reader.read();
         QVERIFY2(!read.isNull(), qPrintable(reader.errorString()));
-        QVERIFY(SamePixels(read, image));
+        QVERIFY(SameImage(read, image));
 
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
@@ -329,7 +319,7 @@ private slots:
         file.close();
         QImage loaded;
         LoadGifFile(path, loaded);
-        QVERIFY(SamePixels(loaded, image));
+        QVERIFY(SameImage(loaded, image));
     }
 
     void gifWriterRefusesWhatGifCannotHold()

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "browser/ThumbnailCache.h"
+#include "browser/ThumbnailField.h"
 #include "common/ProgramState.h"
 #include "imaging/LoadBudget.h"
-#include "library/ThumbnailCache.h"
-#include "library/ThumbnailField.h"
 
 #include <QImage>
 #include <QObject>

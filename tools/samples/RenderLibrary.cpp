@@ -27,8 +27,8 @@
 //   --report  prints, per picture, how many regions it has, those narrower
 //             than 8 pixels and the specks it made black
 
-#include "GifWriter.h"
 #include "imaging/PreparePage.h"
+#include "tools/samples/GifWriter.h"
 
 #include <QDir>
 #include <QFile>

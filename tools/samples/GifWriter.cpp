@@ -1,4 +1,4 @@
-#include "GifWriter.h"
+#include "tools/samples/GifWriter.h"
 
 #include <gif_lib.h>
 

@@ -2,13 +2,13 @@
 // sources in artwork/src and the geometry and colours of the program, and
 // writes them as JPEG files named as they are stored in the resources:
 //   <out>/named/PODSTAWA ... <out>/windows/GLOWNY_TLO ...
-// and the renditions for dense screens beside them (see artwork/Renditions.h):
+// and the renditions for dense screens beside them (see layout/Renditions.h):
 //   <out>/named/PODSTAWA@1.5x ... <out>/windows/GLOWNY_TLO@2x ...
 // Usage: barwiki_render_artwork <source folder> <output folder>
 
-#include "artwork/Renditions.h"
-#include "artwork/tool/Pictures.h"
 #include "colouring/KoloryWykaz.h"
+#include "layout/Renditions.h"
+#include "tools/artwork/Pictures.h"
 
 #include <QDir>
 #include <QGuiApplication>

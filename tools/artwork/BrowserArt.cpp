@@ -1,5 +1,5 @@
-#include "artwork/Layout.h"
-#include "artwork/tool/Pictures.h"
+#include "layout/Layout.h"
+#include "tools/artwork/Pictures.h"
 
 #include <QPainter>
 #include <QPainterPath>

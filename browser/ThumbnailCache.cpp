@@ -1,7 +1,7 @@
-#include "library/ThumbnailCache.h"
+#include "browser/ThumbnailCache.h"
 
+#include "browser/ThumbnailField.h"
 #include "common/AtomicFile.h"
-#include "library/ThumbnailField.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>

@@ -1,6 +1,6 @@
-#include "artwork/tool/HouseStyle.h"
+#include "tools/artwork/HouseStyle.h"
 
-#include "artwork/Renditions.h"
+#include "layout/Renditions.h"
 
 #include <QFile>
 #include <QFontDatabase>

@@ -4,10 +4,10 @@
 // to check at 100 % that every pictogram lies under its hotspot.
 // Usage: barwiki_artwork_sheet <output folder>
 
-#include "artwork/ArtworkNames.h"
-#include "artwork/Layout.h"
 #include "colouring/KoloryWykaz.h"
 #include "imaging/ImageLoaders.h"
+#include "layout/ArtworkNames.h"
+#include "layout/Layout.h"
 
 #include <QDir>
 #include <QFont>

@@ -1,10 +1,10 @@
 #pragma once
 
 // The built-in pictures, each drawn at its exact size. Geometry comes from
-// artwork/Layout.h so that every pictogram lies under its hotspot, colours of
+// layout/Layout.h so that every pictogram lies under its hotspot, colours of
 // the swatch images from the palette table.
 
-#include "artwork/tool/HouseStyle.h"
+#include "tools/artwork/HouseStyle.h"
 
 #include <QImage>
 

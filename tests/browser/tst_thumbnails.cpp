@@ -3,14 +3,15 @@
 // damaged or unwritable cache costs, the cap, the order the cells appear in,
 // and cancelling a page half-way.
 
+#include "browser/ThumbnailCache.h"
+#include "browser/ThumbnailField.h"
+#include "browser/ThumbnailPage.h"
 #include "common/BarwikiError.h"
 #include "common/ProgramState.h"
 #include "imaging/ImageLoaders.h"
 #include "imaging/Resampler.h"
 #include "library/PictureLibrary.h"
-#include "library/ThumbnailCache.h"
-#include "library/ThumbnailField.h"
-#include "library/ThumbnailPage.h"
+#include "tests/SameImage.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,19 +49,6 @@ QImage Card()
     card.fill(QColor(128, 128, 128));
     QPainter(&card).fillRect(0, 0, 150, 100, Qt::white);
     return card;
-}
-
-bool SameImage(const QImage &a, const QImage &b)
-{
-    const QImage x = a.convertToFormat(QImage::Format_RGB888);
-    const QImage y = b.convertToFormat(QImage::Format_RGB888);
-    if (x.size() != y.size())
-        return false;
-    for (int row = 0; row < x.height(); ++row) {
-        if (std::memcmp(x.constScanLine(row), y.constScanLine(row), std::size_t(x.width()) * 3) != 0)
-            return false;
-    }
-    return true;
 }
 
 QRect CellRect(int j) // j = 0..8

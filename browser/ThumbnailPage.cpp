@@ -1,11 +1,11 @@
-#include "library/ThumbnailPage.h"
+#include "browser/ThumbnailPage.h"
 
-#include "artwork/Layout.h"
 #include "colouring/Canvas.h"
 #include "common/BarwikiError.h"
 #include "common/Texts.h"
 #include "imaging/ImageLoaders.h"
 #include "imaging/Resampler.h"
+#include "layout/Layout.h"
 #include "library/PictureLibrary.h"
 
 #include <QMetaObject>

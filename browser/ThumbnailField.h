@@ -112,7 +112,7 @@ inline constexpr std::int64_t PageLoadBudget = std::int64_t(512) << 20;
 // holds them, and drawn in cell order, so the field is the same whatever the
 // number of threads. A picture that cannot be loaded leaves its cell white;
 // the others are drawn all the same. The browser draws its pages as they come
-// with ThumbnailPage (library/ThumbnailPage.h), which this waits for.
+// with ThumbnailPage (browser/ThumbnailPage.h), which this waits for.
 PageDrawing DrawPage(QImage &field, const QImage &card, const ProgramState &state, int start,
                      int threads = ThumbnailThreads(),
                      std::shared_ptr<ThumbnailCache> cache = nullptr);

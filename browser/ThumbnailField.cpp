@@ -1,11 +1,11 @@
-#include "library/ThumbnailField.h"
+#include "browser/ThumbnailField.h"
 
-#include "artwork/Layout.h"
-#include "artwork/Renditions.h"
+#include "browser/ThumbnailPage.h"
 #include "common/Texts.h"
 #include "imaging/BitmapCopy.h"
 #include "imaging/Resampler.h"
-#include "library/ThumbnailPage.h"
+#include "layout/Layout.h"
+#include "layout/Renditions.h"
 
 #include <QFont>
 #include <QPainter>

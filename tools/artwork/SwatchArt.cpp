@@ -1,6 +1,6 @@
-#include "artwork/Layout.h"
-#include "artwork/tool/Pictures.h"
 #include "colouring/KoloryWykaz.h"
+#include "layout/Layout.h"
+#include "tools/artwork/Pictures.h"
 
 #include <QPainter>
 

@@ -4,11 +4,11 @@
 // Usage: barwiki_help_pictures <output folder>
 // Writes PNG files; the same build always writes the same bytes.
 
-#include "artwork/ArtworkNames.h"
-#include "artwork/Layout.h"
 #include "colouring/FloodFill.h"
 #include "common/Colour.h"
 #include "imaging/ImageLoaders.h"
+#include "layout/ArtworkNames.h"
+#include "layout/Layout.h"
 
 #include <QDir>
 #include <QGuiApplication>
