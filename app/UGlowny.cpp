@@ -320,22 +320,22 @@ void TFGlowny::LListwaGornaMouseDown(QPoint screenPos)
     if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")) && windowHandle()
         && windowHandle()->startSystemMove())
         return;
-    State.Dragging = true;
-    State.DragPoint = screenPos;
+    Dragging = true;
+    DragPoint = screenPos;
 }
 
 void TFGlowny::LListwaGornaMouseMove(QPoint screenPos)
 {
-    if (!State.Dragging)
+    if (!Dragging)
         return;
     // Deltas come from screen positions: the strip moves with the window.
-    move(x() + screenPos.x() - State.DragPoint.x(), y() + screenPos.y() - State.DragPoint.y());
-    State.DragPoint = screenPos;
+    move(x() + screenPos.x() - DragPoint.x(), y() + screenPos.y() - DragPoint.y());
+    DragPoint = screenPos;
 }
 
 void TFGlowny::LListwaGornaMouseUp()
 {
-    State.Dragging = false;
+    Dragging = false;
 }
 
 void TFGlowny::LPaletaClick(int set)

@@ -113,6 +113,11 @@ public:
     // Keeps every coloured picture in the library's works folder.
     WorkKeeper Works;
 
+    // The window is being dragged by its top strip, and the pointer's screen
+    // position at the last step of the drag.
+    bool Dragging = false;
+    QPoint DragPoint;
+
     // Ends the program; replaced by tests, which must not quit the test runner.
     std::function<void()> EndProgram;
     // Lets the user set up the printer (the print dialog); false when the

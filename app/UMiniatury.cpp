@@ -359,7 +359,7 @@ void TFMiniatury::TurnPage(int start)
 
 void TFMiniatury::ShowIconChooser()
 {
-    PWyborMiniatury->move(B::PWyborMiniatury.left(), IconChooserTop(State.ChooserFolder));
+    PWyborMiniatury->move(B::PWyborMiniatury.left(), IconChooserTop(ChooserFolder));
     PWyborMiniatury->show();
 }
 
@@ -374,7 +374,7 @@ void TFMiniatury::ImButMouseDown(int n, Qt::MouseButton button, Qt::MouseButtons
                                  Qt::KeyboardModifiers modifiers, bool doubleClick)
 {
     if (OpensIconChooser(button, buttons, modifiers, doubleClick)) {
-        State.ChooserFolder = n;
+        ChooserFolder = n;
         ShowIconChooser();
         return;
     }
@@ -423,7 +423,7 @@ void TFMiniatury::ImWyborMiniaturyMouseDown(QPoint point)
 {
     // A failed write leaves the old Ico.dat, the buttons and the open chooser
     // as they were.
-    const QString notice = ChooseFolderIcon(State, IconAt(point), State.ChooserFolder);
+    const QString notice = ChooseFolderIcon(State, IconAt(point), ChooserFolder);
     DrawFolderIcons();
     HideIconChooser();
     if (!notice.isEmpty())

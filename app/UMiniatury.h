@@ -102,6 +102,10 @@ public:
     // The page drawn last, for tests: its cells and the threads working for it.
     ThumbnailPage &Thumbnails() { return Page; }
 
+    // The folder (1 to 7) whose icon the chooser is open for; 0 before the
+    // chooser was first opened.
+    int ChooserFolder = 0;
+
     // Where thumbnails are kept between runs; the user's cache folder unless
     // set otherwise (tests keep theirs in a temporary folder).
     void SetThumbnailCache(std::shared_ptr<ThumbnailCache> cache);

@@ -12,7 +12,9 @@
 // the program's start (main) and handed to every window; a test makes its
 // own. Every layer reads it, so it sits below all of them. All start zero or
 // empty, as before start-up. The undo record and CurrentPicture are written
-// only by the canvas (colouring/Canvas.h).
+// only by the canvas (colouring/Canvas.h). What only one window uses (the
+// main window's drag, the folder the icon chooser is open for) lives in that
+// window.
 struct ProgramState
 {
     QString ExeDir;                  // program folder, ends with "/"
@@ -42,8 +44,4 @@ struct ProgramState
     QStringList FileList;
     std::int32_t PageStart = 0;
     std::int32_t CurrentPicture = 0;
-    std::int32_t ChooserFolder = 0;
-
-    bool Dragging = false;
-    QPoint DragPoint;
 };

@@ -661,7 +661,7 @@ private slots:
         Settle(b);
         QCOMPARE(b.Window.PWyborMiniatury->isVisible(), chooser);
         if (chooser) {
-            QCOMPARE(b.State.ChooserFolder, 2);
+            QCOMPARE(b.Window.ChooserFolder, 2);
             QCOMPARE(b.State.CurrentFolder, 1);
             QVERIFY(b.State.FileList.isEmpty());
             QVERIFY(VisibleHotspots(b).isEmpty());

@@ -314,7 +314,7 @@ private slots:
             QTest::mouseMove(strip, strip->mapFromGlobal(grab + step));
         QTest::mouseRelease(strip, button, {}, strip->mapFromGlobal(grab + QPoint(600, 200)));
         QCOMPARE(s.Window.pos(), moves ? start + QPoint(600, 200) : start);
-        QVERIFY(!s.State.Dragging);
+        QVERIFY(!s.Window.Dragging);
         // A move after the release drags nothing.
         QTest::mouseMove(strip, QPoint(5, 5));
         QCOMPARE(s.Window.pos(), moves ? start + QPoint(600, 200) : start);
