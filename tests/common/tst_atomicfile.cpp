@@ -1,5 +1,6 @@
 #include "common/AtomicFile.h"
 #include "common/Texts.h"
+#include "tests/FullDisk.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,7 +10,6 @@
 
 #include <csignal>
 #include <optional>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <utime.h>
@@ -147,18 +147,12 @@ void TestAtomicFile::failureKeepsOldFile()
 
 void TestAtomicFile::fullDiskKeepsOldFile()
 {
-    // A real full file system: a small tmpfs, where the kernel reports
-    // "no space left" only when the data is flushed or the pages run out.
-    QTemporaryDir dir;
-    const QByteArray mountPoint = QFile::encodeName(dir.path());
-    if (::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=64k") != 0)
-        QSKIP("cannot mount a small tmpfs here");
-    struct Unmount {
-        QByteArray point;
-        ~Unmount() { ::umount(point.constData()); }
-    } unmount{mountPoint};
+    // A real full file system, where the kernel reports "no space left" only
+    // when the data is flushed or the pages run out.
+    FullDisk disk;
+    SKIP_WITHOUT_FULL_DISK(disk);
 
-    const QString path = dir.filePath(QStringLiteral("Barwiki.ini"));
+    const QString path = disk.filePath(QStringLiteral("Barwiki.ini"));
     WriteRaw(path, "old settings");
     try {
         WriteFileAtomically(path, QByteArray(256 * 1024, 'x'));
@@ -167,7 +161,7 @@ void TestAtomicFile::fullDiskKeepsOldFile()
         QCOMPARE(e.cause(), Texts::CauseDiskFull);
     }
     QCOMPARE(ReadAll(path), QByteArray("old settings"));
-    QCOMPARE(Others(dir.path(), {QStringLiteral("Barwiki.ini")}), QStringList());
+    QCOMPARE(Others(disk.path(), {QStringLiteral("Barwiki.ini")}), QStringList());
 }
 
 void TestAtomicFile::linkPolicy()
