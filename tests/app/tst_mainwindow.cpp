@@ -28,7 +28,19 @@ ScreenInfo FixedScreen(QRect workArea, QSize screen)
 
 QRgb Rgb(TColor c) { return ColourToQRgb(c); }
 
-// A press and release at an exact point; QTest takes (0, 0) for "the centre".
+// The control of the panel that a press at the point reaches: the topmost
+// visible child there, as Qt hands a press to the last child shown above the
+// others.
+QWidget *PressedControl(QWidget *panel, QPoint point)
+{
+    const QObjectList children = panel->children();
+    for (auto it = children.crbegin(); it != children.crend(); ++it) {
+        auto *child = qobject_cast<QWidget *>(*it);
+        if (child && !child->isHidden() && child->geometry().contains(point))
+            return child;
+    }
+    return nullptr;
+}
 
 } // namespace
 
@@ -80,14 +92,15 @@ private slots:
         QVERIFY(s.State.ExeDir.endsWith('/'));
     }
 
-    // Every control at its place, with its cursor and hint.
+    // What a user meets at each place of the window: the control a press there
+    // reaches (anywhere inside its area, up to its edges), the pointer's shape
+    // and the hint.
     void controls_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QRect>("rect");
         QTest::addColumn<int>("cursor");
         QTest::addColumn<QString>("hint");
-        namespace L = Layout::Main;
         const int hand = Qt::PointingHandCursor, arrow = Qt::ArrowCursor;
         QTest::newRow("LOpenMiniatury") << "LOpenMiniatury" << QRect(27, 88, 33, 33) << hand << "Otwórz miniaturki";
         QTest::newRow("LKopiujObrazek") << "LKopiujObrazek" << QRect(86, 89, 33, 33) << hand << "Kopiuj obrazek";
@@ -123,8 +136,19 @@ private slots:
             {"PPodObraz", w.PPodObraz}, {"PPodBarwiki", w.PPodBarwiki}};
         QWidget *control = byName.value(name);
         QVERIFY(control);
-        QCOMPARE(control->parentWidget(), w.PTlo);
-        QCOMPARE(control->geometry(), rect);
+        for (const QPoint point : {rect.center(), rect.topLeft(), rect.topRight(),
+                                   rect.bottomLeft(), rect.bottomRight()}) {
+            QWidget *reached = PressedControl(w.PTlo, point);
+            QVERIFY2(reached == control,
+                     qPrintable(QStringLiteral("(%1, %2) reaches %3")
+                                    .arg(point.x()).arg(point.y())
+                                    .arg(reached ? QString::fromLatin1(reached->metaObject()->className()) : QStringLiteral("nothing"))));
+        }
+        // Just outside its area a press no longer reaches it.
+        const QPoint middle = rect.center();
+        for (const QPoint point : {QPoint(rect.left() - 1, middle.y()), QPoint(rect.right() + 1, middle.y()),
+                                   QPoint(middle.x(), rect.top() - 1), QPoint(middle.x(), rect.bottom() + 1)})
+            QVERIFY(PressedControl(w.PTlo, point) != control);
         QCOMPARE(int(control->cursor().shape()), cursor);
         QCOMPARE(control->toolTip(), hint);
     }
