@@ -35,13 +35,13 @@ QPoint CentredOnScreen(QSize screen, QSize window)
             std::max(0, (screen.height() - window.height()) / 2)};
 }
 
-void ClickTracker::press(const QMouseEvent *event)
+void ClickTracker::Press(const QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton)
         LeftDown = true;
 }
 
-bool ClickTracker::release(const QMouseEvent *event, const QRect &area)
+bool ClickTracker::Release(const QMouseEvent *event, const QRect &area)
 {
     if (event->button() != Qt::LeftButton || !LeftDown)
         return false;
@@ -64,7 +64,7 @@ Hotspot::Hotspot(QWidget *parent, const QRect &geometry, Qt::CursorShape cursor,
 
 void Hotspot::mousePressEvent(QMouseEvent *event)
 {
-    Clicks.press(event);
+    Clicks.Press(event);
     emit pressed(event);
 }
 
@@ -76,7 +76,7 @@ void Hotspot::mouseMoveEvent(QMouseEvent *event)
 void Hotspot::mouseReleaseEvent(QMouseEvent *event)
 {
     emit released(event);
-    if (Clicks.release(event, rect()))
+    if (Clicks.Release(event, rect()))
         emit clicked();
 }
 
@@ -168,7 +168,7 @@ void PictureBox::Press(QMouseEvent *event, bool doubleClick)
         return;
     }
     if (!doubleClick)
-        Clicks.press(event);
+        Clicks.Press(event);
     emit pressed(event->button(), event->modifiers(), point, doubleClick);
     emit pressedEvent(event);
 }
@@ -186,7 +186,7 @@ void PictureBox::mouseDoubleClickEvent(QMouseEvent *event)
 
 void PictureBox::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (Clicks.release(event, rect()))
+    if (Clicks.Release(event, rect()))
         emit clicked();
 }
 

@@ -19,9 +19,9 @@ QPoint CentredOnScreen(QSize screen, QSize window);
 class ClickTracker
 {
 public:
-    void press(const QMouseEvent *event);
+    void Press(const QMouseEvent *event);
     // True when the release completes a click inside `area`.
-    bool release(const QMouseEvent *event, const QRect &area);
+    bool Release(const QMouseEvent *event, const QRect &area);
 
 private:
     bool LeftDown = false;
