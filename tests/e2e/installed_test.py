@@ -34,10 +34,15 @@ PICTURES = (".png", ".gif", ".bmp")
 
 def stage(mode, args, root):
     if mode == "install":
+        # cmake --install under DESTDIR, with the list of installed files
+        # kept out of the build folder.
         cmake, build = args
         env = dict(os.environ, DESTDIR=root)
-        subprocess.run([cmake, "--install", build, "--prefix", "/usr"], env=env, check=True,
-                       stdout=subprocess.DEVNULL, timeout=300)
+        subprocess.run([cmake, "-DBUILD=" + build, "-DPREFIX=/usr",
+                        "-DMANIFEST=" + os.path.join(os.path.dirname(root), "install_manifest.txt"),
+                        "-P", os.path.join(os.path.dirname(os.path.abspath(__file__)), "..",
+                                           "stage_install.cmake")],
+                       env=env, check=True, stdout=subprocess.DEVNULL, timeout=300)
     elif mode == "deb":
         subprocess.run(["dpkg-deb", "-x", args[0], root], check=True, timeout=300)
     else:
