@@ -18,20 +18,39 @@ installed() { # package
     [ "$(dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null || true)" = "installed" ]
 }
 
-# apt-get waits for the locks by itself (DPkg::Lock::Timeout), silently: say
-# so when another process holds one (fuser comes with psmisc; without it
+said_waiting=no
+say_waiting() {
+    [ "$said_waiting" = yes ] || echo "Waiting for another package manager (apt, dpkg) to finish..."
+    said_waiting=yes
+}
+
+# apt-get waits for dpkg's lock by itself (DPkg::Lock::Timeout), silently:
+# say so when another process holds it (fuser comes with psmisc; without it
 # apt-get still waits).
 apt_get() { # apt-get arguments...
     if command -v fuser >/dev/null \
-       && fuser /var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock >/dev/null 2>&1; then
-        echo "Waiting for another package manager (apt, dpkg) to finish..."
+       && fuser /var/lib/dpkg/lock-frontend /var/lib/dpkg/lock >/dev/null 2>&1; then
+        say_waiting
     fi
     "${sudo[@]}" apt-get -o "DPkg::Lock::Timeout=$lock_timeout" "$@"
 }
 
+# `apt-get update` does not wait for the lock of the package lists: it is
+# tried again every few seconds while another process holds that lock.
 updated=no
 update() {
-    [ "$updated" = yes ] || apt_get update
+    [ "$updated" = yes ] && return 0
+    local waited=0 out
+    until out="$(apt_get update 2>&1)"; do
+        if ! grep -q 'Could not get lock' <<<"$out" || [ "$waited" -ge "$lock_timeout" ]; then
+            printf '%s\n' "$out" >&2
+            return 1
+        fi
+        say_waiting
+        sleep 5
+        waited=$((waited + 5))
+    done
+    printf '%s\n' "$out"
     updated=yes
 }
 
