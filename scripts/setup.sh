@@ -5,7 +5,7 @@
 # besides: running, tests, benchmarks...). Does nothing (and needs no
 # network) when all are present. When another apt or dpkg holds the package
 # manager's lock, waits for it (up to ten minutes) instead of failing.
-#   scripts/setup.sh [package list...]
+#   scripts/setup.sh [package list...]     (scripts/packages.txt when none)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
@@ -69,8 +69,10 @@ if ! (cd "$root" && dpkg-checkbuilddeps) 2>/dev/null; then
     (cd "$root" && apt_get build-dep -y --no-install-recommends ./)
 fi
 
+lists=("$@")
+[ ${#lists[@]} -gt 0 ] || lists=("$root/scripts/packages.txt")
 wanted=()
-for list in "$@"; do
+for list in "${lists[@]}"; do
     while read -r pkg _; do
         case "$pkg" in ''|'#'*) continue ;; esac
         wanted+=("$pkg")
