@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# One entry point for the everyday jobs. Each installs what is missing, then
-# configures and builds only what changed.
+# One entry point for the everyday jobs. Each installs what is missing (the
+# build dependencies of debian/control, and the job's own package lists),
+# then configures and builds only what changed.
 #   start     build and start the program
 #   test      build and run every test
 #   sanitize  build and run every test with AddressSanitizer and UBSan
@@ -25,11 +26,11 @@ case "$job" in
         build default
         exec build/default/barwiki ;;
     test)
-        scripts/setup.sh scripts/packages.txt scripts/packages-test.txt scripts/packages-package.txt
+        scripts/setup.sh scripts/packages.txt scripts/packages-test.txt
         build default
         ctest --preset default ;;
     sanitize)
-        scripts/setup.sh scripts/packages.txt scripts/packages-test.txt scripts/packages-package.txt
+        scripts/setup.sh scripts/packages.txt scripts/packages-test.txt
         build sanitize
         ctest --preset sanitize ;;
     bench)

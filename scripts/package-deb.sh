@@ -4,7 +4,8 @@
 # (build/package unless given): the tree's files are copied there with their
 # times and built from that copy, so the source tree stays clean; the copy's
 # CMake build folder is kept between runs, so a second run rebuilds only what
-# changed. Needs the packages of scripts/packages-package.txt.
+# changed. Needs the build dependencies of debian/control and the packages
+# of scripts/packages-package.txt.
 #   scripts/package-deb.sh [output folder]
 # DEB_BUILD_OPTIONS is passed on (parallel=2 unless it says otherwise).
 set -euo pipefail

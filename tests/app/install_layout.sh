@@ -11,6 +11,11 @@ build="$2"
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+# cmake --install, with the list of installed files kept in $work.
+stage_install() { # <DESTDIR, or "" for none> <prefix>
+    DESTDIR="$1" "$cmake" -DBUILD="$build" -DPREFIX="$2" -DMANIFEST="$work/install_manifest.txt" \
+             -P "$(dirname "${BASH_SOURCE[0]}")/../stage_install.cmake" >/dev/null
+}
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
@@ -111,11 +116,11 @@ for tool in desktop-file-validate appstreamcli man; do
 done
 
 # A user's install into a prefix of their own.
-"$cmake" --install "$build" --prefix "$work/prefix" >/dev/null
+stage_install "" "$work/prefix"
 check_layout "" "$work/prefix"
 
 # A package build's staged install.
-DESTDIR="$work/stage" "$cmake" --install "$build" --prefix /usr >/dev/null
+stage_install "$work/stage" /usr
 check_layout "$work/stage" /usr
 
 [ "$failures" -eq 0 ] || { echo "$failures problem(s) in the installed layout" >&2; exit 1; }

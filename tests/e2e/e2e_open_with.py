@@ -8,76 +8,59 @@ exactly as written there, and take a fill.
 """
 
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 
-from e2e_test import Failure, Screen, Session, check, LEFT_START
-
-
-def ppm_of(path):
-    """A picture file as an 8-bit binary PPM, through ImageMagick."""
-    return Screen(subprocess.run(["/usr/bin/convert", path, "-depth", "8", "ppm:-"], check=True,
-                                 capture_output=True, timeout=30).stdout)
+# The shared module is imported from the source tree, which stays as it is:
+# no compiled copy of it is written there.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from desktop import LEFT_START, check, main, picture_file, start  # noqa: E402
 
 
-def main():
+def test(workdir, sessions):
     exe, library = sys.argv[1], sys.argv[2]
-    workdir = tempfile.mkdtemp(prefix="barwiki-e2e-open-")
-    session = Session(workdir)
-    try:
-        shutil.copy2(exe, os.path.join(workdir, "barwiki"))
-        shutil.copytree(library, os.path.join(workdir, "Obrazki"))
-        # A parent's picture: a grey-edged house on an off-white JPEG, larger
-        # than the canvas.
-        picture = os.path.join(workdir, "domek z sieci.jpg")
-        subprocess.run(["/usr/bin/convert", "-size", "1200x900", "xc:#f4f2ee", "-fill", "none",
-                        "-stroke", "#202020", "-strokewidth", "9",
-                        "-draw", "rectangle 300,400 900,800", "-draw", "polyline 300,400 600,120 900,400",
-                        "-draw", "rectangle 520,560 680,800", "-quality", "70", picture],
-                       check=True, timeout=30)
+    session = start(workdir, sessions, exe, library)
+    # A parent's picture: a grey-edged house on an off-white JPEG, larger
+    # than the canvas.
+    picture = os.path.join(workdir, "domek z sieci.jpg")
+    subprocess.run(["/usr/bin/convert", "-size", "1200x900", "xc:#f4f2ee", "-fill", "none",
+                    "-stroke", "#202020", "-strokewidth", "9",
+                    "-draw", "rectangle 300,400 900,800", "-draw", "polyline 300,400 600,120 900,400",
+                    "-draw", "rectangle 520,560 680,800", "-quality", "70", picture],
+                   check=True, timeout=30)
 
-        session.start_display()
-        session.start_program(picture)
-        page_path = os.path.join(workdir, "Obrazki", "Moje obrazki", "domek z sieci.png")
-        check(os.path.isfile(page_path), "no page in Moje obrazki")
-        page = ppm_of(page_path)
-        check((page.width, page.height) == (580, 400), f"the page is {page.width} x {page.height}")
+    session.start_program(picture)
+    page_path = os.path.join(workdir, "Obrazki", "Moje obrazki", "domek z sieci.png")
+    check(os.path.isfile(page_path), "no page in Moje obrazki")
+    page = picture_file(page_path)
+    check((page.width, page.height) == (580, 400), f"the page is {page.width} x {page.height}")
 
-        # The canvas shows the page, pixel for pixel.
-        canvas = session.at(202, 96)
-        shown = session.wait_until(
-            lambda s: s.region(canvas[0], canvas[1], 580, 400) == page.region(0, 0, 580, 400),
-            "the page on the canvas")
-        check(all(pixel in ((0, 0, 0), (255, 255, 255))
-                  for pixel in (page.pixel(x, y) for y in range(0, 400, 5) for x in range(0, 580, 5))),
-              "the page is not black and white")
+    # The canvas shows the page, pixel for pixel.
+    canvas = session.at(202, 96)
+    shown = session.wait_until(
+        lambda s: s.region(canvas[0], canvas[1], 580, 400) == page.region(0, 0, 580, 400),
+        "the page on the canvas")
+    check(all(pixel in ((0, 0, 0), (255, 255, 255))
+              for pixel in (page.pixel(x, y) for y in range(0, 400, 5) for x in range(0, 580, 5))),
+          "the page is not black and white")
 
-        # Inside the house's wall, left of the door: a fill takes the left colour.
-        point = None
-        for y in range(200, 380, 4):
-            for x in range(150, 260, 4):
-                if all(shown.pixel(canvas[0] + x + dx, canvas[1] + y + dy) == (255, 255, 255)
-                       for dx in (-6, 0, 6) for dy in (-6, 0, 6)):
-                    point = (canvas[0] + x, canvas[1] + y)
-                    break
-            if point:
+    # Inside the house's wall, left of the door: a fill takes the left colour.
+    point = None
+    for y in range(200, 380, 4):
+        for x in range(150, 260, 4):
+            if all(shown.pixel(canvas[0] + x + dx, canvas[1] + y + dy) == (255, 255, 255)
+                   for dx in (-6, 0, 6) for dy in (-6, 0, 6)):
+                point = (canvas[0] + x, canvas[1] + y)
                 break
-        check(point, "no white wall on the canvas")
-        session.click(point, 1)
-        filled = session.wait_until(lambda s: s.pixel(*point) == LEFT_START, "the fill in the wall")
-        # The fill stays inside the house: the sky above the roof is white.
-        check(filled.pixel(canvas[0] + 20, canvas[1] + 20) == (255, 255, 255), "the fill ran out of the house")
-        print("end-to-end open with: all steps passed")
-        return 0
-    except Failure as failure:
-        print("end-to-end open with FAILED:", failure)
-        return 1
-    finally:
-        session.stop()
-        shutil.rmtree(workdir, ignore_errors=True)
+        if point:
+            break
+    check(point, "no white wall on the canvas")
+    session.click(point, 1)
+    filled = session.wait_until(lambda s: s.pixel(*point) == LEFT_START, "the fill in the wall")
+    # The fill stays inside the house: the sky above the roof is white.
+    check(filled.pixel(canvas[0] + 20, canvas[1] + 20) == (255, 255, 255), "the fill ran out of the house")
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main("end-to-end open with", "barwiki-e2e-open-", test))

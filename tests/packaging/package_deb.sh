@@ -1,31 +1,31 @@
 #!/usr/bin/env bash
-# Builds the Debian package the way `scripts/dev.sh package` does (reusing its
-# build folder, so a second run rebuilds only what changed) and checks it:
-# its files are exactly what the install rules put under /usr plus Debian's
-# own documents; its runtime dependencies were computed; every build
-# dependency of the project is declared; lintian finds no error or warning;
-# its desktop entry and AppStream metadata validate. Then the installed
-# end-to-end test runs on the package's files, unpacked into a temporary folder.
-#   package_deb.sh <source tree> <package folder> <cmake> <configured build folder>
+# Checks a Debian package built by `scripts/dev.sh package` (CI runs this
+# right after it): its files are exactly what the install rules put under
+# /usr plus Debian's own documents; its runtime dependencies were computed;
+# every package the project lists for running the program is a build
+# dependency or one the package depends on or recommends; lintian finds no
+# error or warning; its desktop entry and AppStream metadata validate. Then
+# the installed end-to-end test runs on the package's files, unpacked into a
+# temporary folder. Everything it writes stays in that temporary folder.
+#   package_deb.sh <barwiki_*.deb> <configured and built build folder>
 set -euo pipefail
-source="$1"
-packages="$2"
-cmake="$3"
-build="$4"
+source="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+deb="$1"
+build="$2"
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
-deb="$("$source/scripts/package-deb.sh" "$packages" | tail -n 1)"
 echo "package: $deb"
 [ -f "$deb" ] || { echo "FAIL: no package at $deb" >&2; exit 1; }
 
 # ---------------------------------------------------------------- files
 # What the install rules stage for /usr, and what the package holds, as
 # sorted lists of files and links (folders aside).
-DESTDIR="$work/stage" "$cmake" --install "$build" --prefix /usr >/dev/null
+DESTDIR="$work/stage" cmake -DBUILD="$build" -DPREFIX=/usr -DMANIFEST="$work/install_manifest.txt" \
+    -P "$source/tests/stage_install.cmake" >/dev/null
 (cd "$work/stage" && find . ! -type d | sed 's|^\./||') | sort >"$work/installed"
 dpkg-deb -x "$deb" "$work/deb"
 (cd "$work/deb" && find . ! -type d | sed 's|^\./||') | sort >"$work/packaged"
@@ -60,11 +60,10 @@ done
 [ "$(dpkg-deb -f "$deb" Architecture)" = "$(dpkg-architecture -qDEB_HOST_ARCH)" ] \
     || fail "Architecture is $(dpkg-deb -f "$deb" Architecture)"
 
-# Every package the project builds with (scripts/packages.txt) is a build
-# dependency, so that a clean build machine gets it; g++ comes with
-# build-essential, which every Debian build has. A package listed there only
-# for the running program (Qt's own translations) is one the binary package
-# depends on or recommends instead.
+# What building needs is debian/control's Build-Depends itself (setup.sh
+# installs from it). A package scripts/packages.txt adds for running the
+# program (Qt's own translations) is one the binary package depends on or
+# recommends; g++ comes with build-essential, which every Debian build has.
 build_depends="$(sed -n '/^Build-Depends:/,/^[A-Z]/p' "$source/debian/control")"
 runtime="$depends, $(dpkg-deb -f "$deb" Recommends)"
 while read -r pkg _; do
