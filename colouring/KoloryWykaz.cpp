@@ -3,7 +3,7 @@
 // Colours are 0x00BBGGRR. A few basic colours sit one step off the pure
 // primaries (cell 4 of set 1 is RGB(0, 0, 254)); they are kept exactly, and no
 // entry is black, so a fill never produces the outline colour.
-const std::array<TPaletteSet, PaletteSetCount> PaletteTable{{
+const std::array<PaletteColours, PaletteSetCount> PaletteTable{{
     {{ // set 1
         0xFFCD99, 0xFF9E00, 0xFFAADE, 0xFE0000, 0xFFFF01,
         0x01FF00, 0x8CC63F, 0x00A000, 0x01FFFF, 0x00AEF0,

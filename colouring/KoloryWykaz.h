@@ -11,8 +11,8 @@
 inline constexpr int PaletteSetCount = 10;
 inline constexpr int PaletteCellCount = 20;
 
-using TPaletteSet = std::array<TColor, PaletteCellCount>;
-extern const std::array<TPaletteSet, PaletteSetCount> PaletteTable;
+using PaletteColours = std::array<TColor, PaletteCellCount>;
+extern const std::array<PaletteColours, PaletteSetCount> PaletteTable;
 
 // Name of the built-in swatch image of set 1..10 ("Podstawa", ...).
 QString PaletteImageName(int set);

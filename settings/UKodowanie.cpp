@@ -27,7 +27,7 @@ void CutKey(const std::vector<std::uint8_t> &digest, std::array<std::uint8_t, N>
     std::copy_n(digest.begin(), N, key.begin());
 }
 
-std::unique_ptr<Botan::BlockCipher> Blowfish(const TCipherKeys &keys)
+std::unique_ptr<Botan::BlockCipher> Blowfish(const CipherKeys &keys)
 {
     auto cipher = Botan::BlockCipher::create_or_throw("Blowfish");
     cipher->set_key(keys.Key128.data(), keys.Key128.size());
@@ -65,7 +65,7 @@ bool IsStrictBase64(const QString &text)
     return true;
 }
 
-QString EncipherBlowfishEcb(const QByteArray &plain, const TCipherKeys &keys)
+QString EncipherBlowfishEcb(const QByteArray &plain, const CipherKeys &keys)
 {
     const std::size_t n = static_cast<std::size_t>(plain.size());
     const std::size_t whole = n / BlockSize;
@@ -83,7 +83,7 @@ QString EncipherBlowfishEcb(const QByteArray &plain, const TCipherKeys &keys)
     return QString::fromLatin1(bytes.toBase64());
 }
 
-QString DecipherBlowfishEcb(const QString &base64, const TCipherKeys &keys)
+QString DecipherBlowfishEcb(const QString &base64, const CipherKeys &keys)
 {
     if (!IsStrictBase64(base64))
         return {};
@@ -107,7 +107,7 @@ QString DecipherBlowfishEcb(const QString &base64, const TCipherKeys &keys)
 
 } // namespace
 
-TCipherKeys DeriveKeys(const QString &passPhrase)
+CipherKeys DeriveKeys(const QString &passPhrase)
 {
     const QByteArray phrase = passPhrase.toUtf8();
     auto sha256 = Botan::HashFunction::create_or_throw("SHA-256");
@@ -115,7 +115,7 @@ TCipherKeys DeriveKeys(const QString &passPhrase)
                    static_cast<std::size_t>(phrase.size()));
     const std::vector<std::uint8_t> digest = sha256->final_stdvec();
 
-    TCipherKeys keys;
+    CipherKeys keys;
     CutKey(digest, keys.Key64);
     CutKey(digest, keys.Key128);
     CutKey(digest, keys.Key192);
@@ -126,7 +126,7 @@ TCipherKeys DeriveKeys(const QString &passPhrase)
 QString Encipher(const QString &text, std::uint8_t variant, const QString &passPhrase)
 {
     try {
-        const TCipherKeys keys = DeriveKeys(passPhrase);
+        const CipherKeys keys = DeriveKeys(passPhrase);
         if (variant == 0)
             return EncipherBlowfishEcb(text.toUtf8(), keys);
     } catch (...) {
@@ -139,7 +139,7 @@ QString Encipher(const QString &text, std::uint8_t variant, const QString &passP
 QString Decipher(const QString &base64, std::uint8_t variant, const QString &passPhrase)
 {
     try {
-        const TCipherKeys keys = DeriveKeys(passPhrase);
+        const CipherKeys keys = DeriveKeys(passPhrase);
         if (variant == 0)
             return DecipherBlowfishEcb(base64, keys);
     } catch (...) {

@@ -25,7 +25,7 @@ extern const char PassPhrase[];
 
 // Keys derived from a pass phrase: the SHA-256 digest of its UTF-8 bytes,
 // cut to 8, 16, 24 and 32 bytes. Only Key128 is used by variant 0.
-struct TCipherKeys
+struct CipherKeys
 {
     std::array<std::uint8_t, 8> Key64{};
     std::array<std::uint8_t, 16> Key128{};
@@ -34,7 +34,7 @@ struct TCipherKeys
 };
 
 // The keys are computed again for every call and live only in that call.
-TCipherKeys DeriveKeys(const QString &passPhrase);
+CipherKeys DeriveKeys(const QString &passPhrase);
 
 // Text to enciphered Base64 and back, with an explicit variant and pass
 // phrase. Texts are taken as UTF-8 bytes (the program only stores ASCII).

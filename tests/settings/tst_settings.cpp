@@ -66,7 +66,7 @@ QString SettingsFileIn(const QString &configFolder)
 // One 8-byte block enciphered with the key of a pass phrase, as Base64.
 QString EncipheredBlock(std::array<std::uint8_t, 8> block, const QString &passPhrase)
 {
-    const TCipherKeys keys = DeriveKeys(passPhrase);
+    const CipherKeys keys = DeriveKeys(passPhrase);
     auto cipher = Botan::BlockCipher::create_or_throw("Blowfish");
     cipher->set_key(keys.Key128.data(), keys.Key128.size());
     cipher->encrypt(block.data());
@@ -171,7 +171,7 @@ void TestSettings::keysAreDigestPrefixes()
     // SHA-256 of "abc" (FIPS 180-2 example).
     const QByteArray digest = QByteArray::fromHex(
         "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-    const TCipherKeys keys = DeriveKeys(QStringLiteral("abc"));
+    const CipherKeys keys = DeriveKeys(QStringLiteral("abc"));
     auto bytes = [](const auto &key) {
         return QByteArray(reinterpret_cast<const char *>(key.data()), qsizetype(key.size()));
     };
