@@ -8,7 +8,7 @@
 namespace {
 constexpr bool Is(const ArtworkNames::Entry &e, QSize size)
 {
-    return e.width == size.width() && e.height == size.height();
+    return e.Width == size.width() && e.Height == size.height();
 }
 } // namespace
 

@@ -19,15 +19,15 @@ namespace {
 // What the loader needs from a BMP header.
 struct BmpHeader
 {
-    std::uint32_t pixelOffset = 0;
-    std::uint32_t infoSize = 0;
-    std::int64_t width = 0;
-    std::int64_t height = 0;   // negative for rows stored top-down
-    int bitCount = 0;
-    std::uint32_t compression = 0;
-    std::uint32_t coloursUsed = 0;
-    std::uint32_t masks[4] = {};   // red, green, blue, alpha
-    qsizetype maskBytes = 0;       // masks that follow a short info header
+    std::uint32_t PixelOffset = 0;
+    std::uint32_t InfoSize = 0;
+    std::int64_t Width = 0;
+    std::int64_t Height = 0;   // negative for rows stored top-down
+    int BitCount = 0;
+    std::uint32_t Compression = 0;
+    std::uint32_t ColoursUsed = 0;
+    std::uint32_t Masks[4] = {};   // red, green, blue, alpha
+    qsizetype MaskBytes = 0;       // masks that follow a short info header
 };
 
 // Compression kinds the loader tells apart (1 and 2 are run-length data).
@@ -40,44 +40,44 @@ std::optional<BmpHeader> ReadBmpHeader(const QByteArray &head)
     if (head.size() < FileHeaderSize + 4)
         return std::nullopt;
     BmpHeader h;
-    h.pixelOffset = LittleEndian32(head, 10);
-    h.infoSize = LittleEndian32(head, 14);
-    if (h.infoSize == BmpOs2InfoSize) {
+    h.PixelOffset = LittleEndian32(head, 10);
+    h.InfoSize = LittleEndian32(head, 14);
+    if (h.InfoSize == BmpOs2InfoSize) {
         if (head.size() < FileHeaderSize + 12)
             return std::nullopt;
-        h.width = LittleEndian16(head, 18);
-        h.height = LittleEndian16(head, 20);
-        h.bitCount = int(LittleEndian16(head, 24));
+        h.Width = LittleEndian16(head, 18);
+        h.Height = LittleEndian16(head, 20);
+        h.BitCount = int(LittleEndian16(head, 24));
         return h;
     }
-    if (h.infoSize < BmpInfoSize || head.size() < FileHeaderSize + BmpInfoSize)
+    if (h.InfoSize < BmpInfoSize || head.size() < FileHeaderSize + BmpInfoSize)
         return std::nullopt;
-    h.width = std::int32_t(LittleEndian32(head, 18));
-    h.height = std::int32_t(LittleEndian32(head, 22));
-    h.bitCount = int(LittleEndian16(head, 28));
-    h.compression = LittleEndian32(head, 30);
-    h.coloursUsed = LittleEndian32(head, 46);
+    h.Width = std::int32_t(LittleEndian32(head, 18));
+    h.Height = std::int32_t(LittleEndian32(head, 22));
+    h.BitCount = int(LittleEndian16(head, 28));
+    h.Compression = LittleEndian32(head, 30);
+    h.ColoursUsed = LittleEndian32(head, 46);
 
     // Colour masks: inside a V4/V5 header, or after a plain one for bit fields.
     const bool bitFields =
-        h.compression == BmpBitFields && (h.bitCount == 16 || h.bitCount == 32);
-    if (h.infoSize >= BmpV4InfoSize || bitFields) {
-        const qsizetype at = FileHeaderSize + (h.infoSize >= BmpV4InfoSize ? BmpInfoSize : h.infoSize);
-        const int count = h.infoSize >= BmpV4InfoSize ? 4 : 3;
+        h.Compression == BmpBitFields && (h.BitCount == 16 || h.BitCount == 32);
+    if (h.InfoSize >= BmpV4InfoSize || bitFields) {
+        const qsizetype at = FileHeaderSize + (h.InfoSize >= BmpV4InfoSize ? BmpInfoSize : h.InfoSize);
+        const int count = h.InfoSize >= BmpV4InfoSize ? 4 : 3;
         if (head.size() < at + 4 * count)
             return std::nullopt;
         for (int i = 0; i < count; ++i)
-            h.masks[i] = LittleEndian32(head, at + 4 * i);
-        if (h.infoSize < BmpV4InfoSize)
-            h.maskBytes = 12;
+            h.Masks[i] = LittleEndian32(head, at + 4 * i);
+        if (h.InfoSize < BmpV4InfoSize)
+            h.MaskBytes = 12;
     }
-    if (h.compression == BmpUncompressed && h.bitCount == 16) {
-        h.masks[0] = 0x7c00;   // 5-5-5, the meaning of a plain 16-bit BMP
-        h.masks[1] = 0x03e0;
-        h.masks[2] = 0x001f;
-        h.masks[3] = 0;
+    if (h.Compression == BmpUncompressed && h.BitCount == 16) {
+        h.Masks[0] = 0x7c00;   // 5-5-5, the meaning of a plain 16-bit BMP
+        h.Masks[1] = 0x03e0;
+        h.Masks[2] = 0x001f;
+        h.Masks[3] = 0;
     } else if (!bitFields) {
-        std::fill(std::begin(h.masks), std::end(h.masks), 0);
+        std::fill(std::begin(h.Masks), std::end(h.Masks), 0);
     }
     return h;
 }
@@ -87,28 +87,28 @@ std::optional<BmpHeader> ReadBmpHeader(const QByteArray &head)
 // as whatever memory held before.
 bool PixelDataComplete(const BmpHeader &h, std::int64_t fileSize)
 {
-    if (h.compression != BmpUncompressed && h.compression != BmpBitFields)
+    if (h.Compression != BmpUncompressed && h.Compression != BmpBitFields)
         return true;
-    if (h.bitCount <= 0 || h.bitCount > 32)
+    if (h.BitCount <= 0 || h.BitCount > 32)
         return true;   // the reader refuses these itself
     std::int64_t paletteBytes = 0;
-    if (h.bitCount <= 8) {
-        const std::int64_t colours = h.coloursUsed ? h.coloursUsed : (1 << h.bitCount);
-        paletteBytes = colours * (h.infoSize == BmpOs2InfoSize ? 3 : 4);
+    if (h.BitCount <= 8) {
+        const std::int64_t colours = h.ColoursUsed ? h.ColoursUsed : (1 << h.BitCount);
+        paletteBytes = colours * (h.InfoSize == BmpOs2InfoSize ? 3 : 4);
     }
     // The rows start at the stated offset, or right after the header and
     // palette when the offset points into them.
-    const std::int64_t headerEnd = FileHeaderSize + std::int64_t(h.infoSize) + h.maskBytes + paletteBytes;
-    const std::int64_t start = std::max<std::int64_t>(h.pixelOffset, headerEnd);
-    const std::int64_t stride = (h.width * h.bitCount + 31) / 32 * 4;
-    const std::int64_t height = h.height < 0 ? -h.height : h.height;
+    const std::int64_t headerEnd = FileHeaderSize + std::int64_t(h.InfoSize) + h.MaskBytes + paletteBytes;
+    const std::int64_t start = std::max<std::int64_t>(h.PixelOffset, headerEnd);
+    const std::int64_t stride = (h.Width * h.BitCount + 31) / 32 * 4;
+    const std::int64_t height = h.Height < 0 ? -h.Height : h.Height;
     return start + stride * height <= fileSize;
 }
 
 DeclaredSize BmpDeclared(const QByteArray &head)
 {
     if (const auto h = ReadBmpHeader(head))
-        return {h->width < 0 ? -h->width : h->width, h->height < 0 ? -h->height : h->height};
+        return {h->Width < 0 ? -h->Width : h->Width, h->Height < 0 ? -h->Height : h->Height};
     return {};
 }
 
@@ -124,11 +124,11 @@ void CheckBmp(PictureSource &source)
 // indices for 4 and 8 bits, one bit for the rest.
 QImage::Format QtDecodedFormat(const BmpHeader &h)
 {
-    switch (h.bitCount) {
+    switch (h.BitCount) {
     case 16:
     case 24:
     case 32:
-        return h.compression == BmpBitFields && h.masks[3] != 0 ? QImage::Format_ARGB32
+        return h.Compression == BmpBitFields && h.Masks[3] != 0 ? QImage::Format_ARGB32
                                                                  : QImage::Format_RGB32;
     case 4:
     case 8:
@@ -164,7 +164,7 @@ void PrepareBmp(const QString &path, const QByteArray &head, QSize size, QImage:
 void WidenChannels(PictureSource &source, QImage &decoded)
 {
     const auto h = ReadBmpHeader(source.Head());
-    if (!h || (h->bitCount != 16 && h->bitCount != 32)
+    if (!h || (h->BitCount != 16 && h->BitCount != 32)
         || (decoded.format() != QImage::Format_RGB32 && decoded.format() != QImage::Format_ARGB32))
         return;
 
@@ -173,7 +173,7 @@ void WidenChannels(PictureSource &source, QImage &decoded)
     for (int c = 0; c < 4; ++c) {
         for (int q = 0; q < 256; ++q)
             tables[c][q] = uchar(q);
-        const std::uint32_t mask = h->masks[c];
+        const std::uint32_t mask = h->Masks[c];
         if (mask == 0)
             continue;
         const std::uint32_t field = mask >> std::countr_zero(mask);

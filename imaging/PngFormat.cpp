@@ -76,10 +76,10 @@ void CheckPngChunks(PictureSource &source)
 
 struct PngDirectHeader
 {
-    png_uint_32 width;
-    png_uint_32 height;
-    int passes;
-    int channels;   // 3: RGB, 4: RGBA
+    png_uint_32 Width;
+    png_uint_32 Height;
+    int Passes;
+    int Channels;   // 3: RGB, 4: RGBA
 };
 
 // Reads from the file as libpng asks; a short read ends the decode.
@@ -149,13 +149,13 @@ DirectOutcome PngReadDirectHeader(png_structp png, png_infop info, PngDirectHead
         png_set_scale_16(png);
     if ((colourType & PNG_COLOR_MASK_COLOR) == 0)
         png_set_gray_to_rgb(png);
-    header->passes = png_set_interlace_handling(png);
+    header->Passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
-    header->width = png_get_image_width(png, info);
-    header->height = png_get_image_height(png, info);
-    header->channels = png_get_channels(png, info);
-    if (png_get_bit_depth(png, info) != 8 || (header->channels != 3 && header->channels != 4)
-        || png_get_rowbytes(png, info) != std::size_t(header->width) * header->channels)
+    header->Width = png_get_image_width(png, info);
+    header->Height = png_get_image_height(png, info);
+    header->Channels = png_get_channels(png, info);
+    if (png_get_bit_depth(png, info) != 8 || (header->Channels != 3 && header->Channels != 4)
+        || png_get_rowbytes(png, info) != std::size_t(header->Width) * header->Channels)
         return DirectOutcome::NotHandled;
     return DirectOutcome::Done;
 }
@@ -168,8 +168,8 @@ DirectOutcome PngReadRgbRows(png_structp png, const PngDirectHeader *header, uns
 {
     if (setjmp(png_jmpbuf(png)))
         return DirectOutcome::NotHandled;
-    for (int pass = 0; pass < header->passes; ++pass) {
-        for (png_uint_32 y = 0; y < header->height; ++y)
+    for (int pass = 0; pass < header->Passes; ++pass) {
+        for (png_uint_32 y = 0; y < header->Height; ++y)
             png_read_row(png, first + std::ptrdiff_t(y) * stride, nullptr);
     }
     png_read_end(png, nullptr);
@@ -202,14 +202,14 @@ DirectOutcome PngReadRgbaRows(png_structp png, const PngDirectHeader *header, un
 {
     if (setjmp(png_jmpbuf(png)))
         return DirectOutcome::NotHandled;
-    for (int pass = 0; pass < header->passes; ++pass) {
-        for (png_uint_32 y = 0; y < header->height; ++y) {
+    for (int pass = 0; pass < header->Passes; ++pass) {
+        for (png_uint_32 y = 0; y < header->Height; ++y) {
             png_read_row(png, scratch, nullptr);
             unsigned char *row = first + std::ptrdiff_t(y) * stride;
             if (!interlaced)
-                RgbaOverWhite(scratch, row, header->width, 0, 1);
+                RgbaOverWhite(scratch, row, header->Width, 0, 1);
             else if (PNG_ROW_IN_INTERLACE_PASS(y, pass))
-                RgbaOverWhite(scratch, row, header->width, PNG_PASS_START_COL(pass),
+                RgbaOverWhite(scratch, row, header->Width, PNG_PASS_START_COL(pass),
                               png_uint_32(1) << PNG_PASS_COL_SHIFT(pass));
         }
     }
@@ -226,17 +226,17 @@ DirectOutcome DecodePngDirect(PictureSource &source, QImage &picture)
     PngDirectHeader header{};
     if (PngReadDirectHeader(reader.png(), reader.info(), &header) != DirectOutcome::Done)
         return DirectOutcome::NotHandled;
-    if (header.width == 0 || header.height == 0
-        || std::int64_t(header.width) * header.height > MaxPicturePixels)
+    if (header.Width == 0 || header.Height == 0
+        || std::int64_t(header.Width) * header.Height > MaxPicturePixels)
         return DirectOutcome::NotHandled;
-    const QSize size(int(header.width), int(header.height));
+    const QSize size(int(header.Width), int(header.Height));
     if (!Prepare24Bit(picture, size))
         FailFile(path, Texts::CausePictureTooLarge);
     DirectOutcome outcome;
-    if (header.channels == 3) {
+    if (header.Channels == 3) {
         outcome = PngReadRgbRows(reader.png(), &header, picture.bits(), picture.bytesPerLine());
     } else {
-        std::vector<unsigned char> scratch(std::size_t(header.width) * 4);
+        std::vector<unsigned char> scratch(std::size_t(header.Width) * 4);
         const int interlaced =
             png_get_interlace_type(reader.png(), reader.info()) != PNG_INTERLACE_NONE;
         outcome = PngReadRgbaRows(reader.png(), &header, picture.bits(), picture.bytesPerLine(),

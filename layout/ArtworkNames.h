@@ -39,9 +39,9 @@ inline constexpr char About[] = ":/windows/ABOUT";                // about windo
 inline constexpr char IkonyFolderPicture[] = ":/named/IKONYFOLDER";
 
 struct Entry {
-    const char *path;
-    int width;
-    int height;
+    const char *Path;
+    int Width;
+    int Height;
 };
 
 // Every built-in picture with its size: the fourteen named images (the ten

@@ -103,12 +103,12 @@ QList<std::pair<QString, QSize>> PicturesWithRenditions()
 {
     QList<std::pair<QString, QSize>> pictures;
     for (const auto &e : ArtworkNames::WindowPictures)
-        pictures.append({QString::fromLatin1(e.path), QSize(e.width, e.height)});
+        pictures.append({QString::fromLatin1(e.Path), QSize(e.Width, e.Height)});
     for (const auto &e : ArtworkNames::NamedImages) {
-        const QString path = QString::fromLatin1(e.path);
+        const QString path = QString::fromLatin1(e.Path);
         for (const char *name : Renditions::NamedWithRenditions)
             if (path == QLatin1String(ArtworkNames::NamedPrefix) + QLatin1String(name))
-                pictures.append({path, QSize(e.width, e.height)});
+                pictures.append({path, QSize(e.Width, e.Height)});
     }
     return pictures;
 }
@@ -131,9 +131,9 @@ void TestArtwork::namedImageLoadsInAnyLetterCase_data()
 
     for (int i = 0; i < asked.size(); ++i) {
         const auto &entry = ArtworkNames::NamedImages[std::size_t(i)];
-        const QString stored = QString::fromLatin1(entry.path).mid(int(qstrlen(ArtworkNames::NamedPrefix)));
+        const QString stored = QString::fromLatin1(entry.Path).mid(int(qstrlen(ArtworkNames::NamedPrefix)));
         QCOMPARE(stored, asked[i].toUpper());
-        const QSize size(entry.width, entry.height);
+        const QSize size(entry.Width, entry.Height);
         for (const QString &name : {stored, asked[i].toLower(), asked[i]})
             QTest::addRow("%s", qPrintable(name)) << name << size;
     }
@@ -280,7 +280,7 @@ void TestArtwork::windowPictureHasItsSize_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QSize>("size");
     for (const auto &e : ArtworkNames::WindowPictures)
-        QTest::addRow("%s", e.path) << QString::fromLatin1(e.path) << QSize(e.width, e.height);
+        QTest::addRow("%s", e.Path) << QString::fromLatin1(e.Path) << QSize(e.Width, e.Height);
     QTest::addRow("icon chooser") << QString::fromLatin1(ArtworkNames::IkonyFolderPicture)
                                   << Layout::IconSheet::SheetSize;
 }

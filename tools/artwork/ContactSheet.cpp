@@ -97,9 +97,9 @@ int main(int argc, char *argv[])
 
     std::vector<Shown> items;
     for (const auto &e : ArtworkNames::NamedImages)
-        items.push_back({QString::fromLatin1(e.path), Load(e.path)});
+        items.push_back({QString::fromLatin1(e.Path), Load(e.Path)});
     for (const auto &e : ArtworkNames::WindowPictures)
-        items.push_back({QString::fromLatin1(e.path), Load(e.path)});
+        items.push_back({QString::fromLatin1(e.Path), Load(e.Path)});
     items.push_back({QStringLiteral("(chooser) ") + QString::fromLatin1(ArtworkNames::IkonyFolderPicture),
                      Load(ArtworkNames::IkonyFolderPicture)});
     const QString sheetPath = out.filePath(QStringLiteral("artwork_contact_sheet.png"));
