@@ -198,4 +198,7 @@ inline const QString ResizeEmptyTarget = QStringLiteral("nowy rozmiar %1 × %2 j
 // %1 × %2 is the picture's size, %3 × %4 the new one.
 inline const QString ResizeToOnePixel = QStringLiteral("nie da się zmniejszyć %1 × %2 do %3 × %4");
 
+// A prepared colouring page that could not be encoded as PNG.
+inline const QString CannotEncodePage = QStringLiteral("Nie można zapisać obrazka do kolorowania w formacie PNG.");
+
 } // namespace Texts

@@ -326,7 +326,7 @@ private slots:
         QFETCH(QString, cause);
         const QString path = Write(name, bytes);
         try {
-            PrepareFile(path);
+            (void)PrepareFile(path);
             QFAIL("the file was prepared");
         } catch (const BarwikiError &e) {
             QCOMPARE(e.message(), ReadMessage(name, cause));
@@ -348,10 +348,21 @@ private slots:
         if (name == QLatin1String("folder.png"))
             QVERIFY(QDir(Dir.path()).mkpath(name));
         try {
-            PrepareFile(Dir.filePath(name));
+            (void)PrepareFile(Dir.filePath(name));
             QFAIL("the file was prepared");
         } catch (const BarwikiError &e) {
             QCOMPARE(e.message(), ReadMessage(name, cause));
+        }
+    }
+
+    // A page the PNG writer cannot take is refused, not written as nothing.
+    void unencodablePage()
+    {
+        try {
+            const QByteArray png = EncodePagePng(QImage());
+            QFAIL(qPrintable(QStringLiteral("encoded as %1 bytes").arg(png.size())));
+        } catch (const BarwikiError &e) {
+            QCOMPARE(e.message(), QStringLiteral("Nie można zapisać obrazka do kolorowania w formacie PNG."));
         }
     }
 
