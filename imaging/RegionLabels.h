@@ -1,7 +1,7 @@
 #pragma once
 
 // Internal to preparing pages: the connected regions of a picture's marked
-// pixels, found run by run. Not for use outside imaging/.
+// pixels, found run by run. Not for use outside imaging/ and its tests.
 //
 // Rows come in top to bottom. Each row's marked pixels are cut into runs, and
 // a run is joined (union-find) with every run of the row above that it
