@@ -64,7 +64,8 @@ RegionLabels InkSpots(const GreyPicture &grey, const PaperTone &paper, float sha
         if (y % 8 == 0)
             paper.rowThresholds(y, share, threshold);
         const std::uint8_t *line = grey.row(y);
-        labeller.AddRow([line, &threshold](int x) { return line[x] < threshold[std::size_t(x)]; });
+        const std::uint8_t *limit = threshold.data();
+        labeller.AddRow([line, limit](int x) { return line[x] < limit[x]; });
     }
     return labeller.Finish();
 }

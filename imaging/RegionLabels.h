@@ -63,8 +63,12 @@ public:
     template <typename Marked>
     void AddRow(Marked &&marked)
     {
+        // Through a local pointer: a byte stored through the vector could, for
+        // the compiler, change the vector itself, and the loop would not be
+        // vectorised.
+        std::uint8_t *marks = Marks.data();
         for (int x = 0; x < Width; ++x)
-            Marks[std::size_t(x)] = marked(x);
+            marks[x] = marked(x);
         AddMarks();
     }
 
