@@ -180,4 +180,25 @@ inline const QString CommandLineHelp = QStringLiteral(
     "Obrazek ma 580 × 400 pikseli; dodany plik nigdy nie zastępuje obrazka,\n"
     "który już jest w folderze.\n");
 
+// Resizing pictures (the thumbnails' resampler). %1 is one of the causes
+// below; the sizes are in pixels.
+inline const QString CannotResize = QStringLiteral("Nie można zmienić rozmiaru obrazka: %1");
+inline const QString ResizeOutOfMemory = QStringLiteral("za mało pamięci");
+inline const QString ResizeEmptyPicture = QStringLiteral("pusty obrazek");
+inline const QString ResizeEmptySource = QStringLiteral("pusty obrazek źródłowy");
+inline const QString ResizeNot24Bit = QStringLiteral("obrazek nie jest 24-bitowy");
+// %1 is the number of pixels.
+inline const QString ResizeLineToOnePixel = QStringLiteral("nie da się zmniejszyć %1 pikseli do jednego");
+inline const QString ResizeBadSupport = QStringLiteral("nieprawidłowa szerokość filtra");
+inline const QString ResizeBadFilter = QStringLiteral("nieprawidłowy filtr");
+// %1 is the filter's number.
+inline const QString ResizeUnknownFilter = QStringLiteral("nieznany filtr %1");
+// %1 × %2 is the new size.
+inline const QString ResizeEmptyTarget = QStringLiteral("nowy rozmiar %1 × %2 jest pusty");
+// %1 × %2 is the picture's size, %3 × %4 the new one.
+inline const QString ResizeToOnePixel = QStringLiteral("nie da się zmniejszyć %1 × %2 do %3 × %4");
+
+// A prepared colouring page that could not be encoded as PNG.
+inline const QString CannotEncodePage = QStringLiteral("Nie można zapisać obrazka do kolorowania w formacie PNG.");
+
 } // namespace Texts

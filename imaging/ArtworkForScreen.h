@@ -15,4 +15,4 @@
 // Renditions::RenditionSize(part size, ratio) device pixels. A picture with
 // no renditions is enlarged from its 1x pixels. A null image when the picture
 // is not in the resources.
-QImage ArtworkForScreen(const QString &path, double devicePixelRatio, const QRect &part = QRect());
+[[nodiscard]] QImage ArtworkForScreen(const QString &path, double devicePixelRatio, const QRect &part = QRect());

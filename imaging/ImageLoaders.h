@@ -23,7 +23,7 @@ void LoadResourceImage(const QString &name, QImage &bitmap);
 
 // Whether the file name's upper-cased extension is one of ".BMP", ".GIF" and
 // ".PNG" (only ASCII letters are upper-cased).
-bool IsPictureFileName(const QString &path);
+[[nodiscard]] bool IsPictureFileName(const QString &path);
 
 // Chooses the loader by the file name's upper-cased extension (".BMP", ".GIF",
 // ".PNG") and loads the file. Any other extension throws BarwikiError naming
@@ -50,4 +50,4 @@ void LoadPictureFile(const QString &path, PictureBuffers &buffers);
 // size and its header alone: a load planner's figure, not a promise. 0 for a
 // file that is refused before anything large is allocated (no such file, an
 // unknown extension, a size above the limit).
-std::int64_t PictureLoadBytes(const QString &path);
+[[nodiscard]] std::int64_t PictureLoadBytes(const QString &path);

@@ -125,12 +125,12 @@ extern const PictureFormat PngFormat;
 
 // Into, made a 24-bit bitmap of the given size: kept when it already is one
 // that can be written over, else allocated afresh. False when out of memory.
-bool Prepare24Bit(QImage &into, QSize size);
+[[nodiscard]] bool Prepare24Bit(QImage &into, QSize size);
 
 // Little- and big-endian fields of a header, read from the given offset; the
 // caller checks that they lie inside the data.
-std::uint32_t LittleEndian16(QByteArrayView data, qsizetype at);
-std::uint32_t LittleEndian32(QByteArrayView data, qsizetype at);
-std::uint32_t BigEndian32(QByteArrayView data, qsizetype at);
+[[nodiscard]] std::uint32_t LittleEndian16(QByteArrayView data, qsizetype at);
+[[nodiscard]] std::uint32_t LittleEndian32(QByteArrayView data, qsizetype at);
+[[nodiscard]] std::uint32_t BigEndian32(QByteArrayView data, qsizetype at);
 
 } // namespace PictureLoading

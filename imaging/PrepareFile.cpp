@@ -346,6 +346,7 @@ QByteArray EncodePagePng(const QImage &page)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "png");
-    writer.write(mono);
+    if (!writer.write(mono))
+        throw BarwikiError(Texts::CannotEncodePage);
     return bytes;
 }

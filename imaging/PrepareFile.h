@@ -37,7 +37,9 @@ struct PreparedPage
 // page of a PDF that has a drawing on it (empty pages are left out). Throws
 // BarwikiError naming the file (not its folder) and the cause when the file
 // cannot be read or holds no drawing at all.
-std::vector<PreparedPage> PrepareFile(const QString &path);
+[[nodiscard]] std::vector<PreparedPage> PrepareFile(const QString &path);
 
-// The page as a PNG file's bytes: one bit a pixel, black and white.
-QByteArray EncodePagePng(const QImage &page);
+// The page as a PNG file's bytes: one bit a pixel, black and white. Throws
+// BarwikiError (Texts::CannotEncodePage) when the PNG writer fails, as for a
+// null page, rather than giving no bytes or part of a file.
+[[nodiscard]] QByteArray EncodePagePng(const QImage &page);

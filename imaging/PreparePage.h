@@ -42,10 +42,10 @@ inline constexpr int SmallestWhiteRegion = 16;
 // The page for a picture of any size and format, as Format_Grayscale8 holding
 // only 0 and 255. Nothing when the picture holds no drawing at all (an empty
 // page).
-std::optional<QImage> PreparePage(const QImage &picture);
+[[nodiscard]] std::optional<QImage> PreparePage(const QImage &picture);
 
 // The box around the drawing in the picture, the part that PreparePage fits
 // onto the page: everything dark enough against its paper, less the spots
 // that would be specks once the drawing fits the page. A null rectangle for
 // a picture with no drawing.
-QRect DrawingBounds(const QImage &picture);
+[[nodiscard]] QRect DrawingBounds(const QImage &picture);

@@ -1,6 +1,7 @@
 #include "imaging/Resampler.h"
 
 #include "common/BarwikiError.h"
+#include "common/Texts.h"
 #include "imaging/ResamplerPasses.h"
 
 #include <algorithm>
@@ -34,12 +35,12 @@ double Sinc(float x)
 
 QString ResizeRefusal(const QString &reason)
 {
-    return QStringLiteral("Nie można zmienić rozmiaru obrazka: %1").arg(reason);
+    return Texts::CannotResize.arg(reason);
 }
 
 [[noreturn]] void ThrowOutOfMemory()
 {
-    throw BarwikiError(ResizeRefusal(QStringLiteral("za mało pamięci")));
+    throw BarwikiError(ResizeRefusal(Texts::ResizeOutOfMemory));
 }
 
 // A window wider than this many source pixels on each side only arises from an
@@ -64,12 +65,11 @@ struct TAxisGeometry
 TAxisGeometry AxisGeometry(int N, int M, float s, float Support)
 {
     if (N < 1 || M < 1)
-        throw BarwikiError(ResizeRefusal(QStringLiteral("pusty obrazek")));
+        throw BarwikiError(ResizeRefusal(Texts::ResizeEmptyPicture));
     if (!(s > 0.0f) || !std::isfinite(s))
-        throw BarwikiError(ResizeRefusal(
-            QStringLiteral("nie da się zmniejszyć %1 pikseli do jednego").arg(N)));
+        throw BarwikiError(ResizeRefusal(Texts::ResizeLineToOnePixel.arg(N)));
     if (!(Support >= 0.0f) || !std::isfinite(Support))
-        throw BarwikiError(ResizeRefusal(QStringLiteral("nieprawidłowa szerokość filtra")));
+        throw BarwikiError(ResizeRefusal(Texts::ResizeBadSupport));
 
     TAxisGeometry g;
     g.N = N;
@@ -78,7 +78,7 @@ TAxisGeometry AxisGeometry(int N, int M, float s, float Support)
     g.Reduce = s < 1.0f;
     g.Width = g.Reduce ? F32(static_cast<double>(Support) / static_cast<double>(s)) : Support;
     if (!std::isfinite(g.Width) || g.Width > MaxWindowWidth)
-        throw BarwikiError(ResizeRefusal(QStringLiteral("nieprawidłowa szerokość filtra")));
+        throw BarwikiError(ResizeRefusal(Texts::ResizeBadSupport));
     const double capacity = std::trunc(2.0 * static_cast<double>(g.Width) + 1.0);
     g.Capacity = static_cast<std::size_t>(std::min(capacity, MaxInitialCapacity));
     return g;
@@ -105,7 +105,7 @@ std::int32_t WeightAt(const TAxisGeometry &g, TFilterFunction Filter, float cent
     // The table's kernels stay within [-1, 1]; anything far outside (or NaN)
     // is a broken kernel, not a picture problem.
     if (!(std::fabs(rounded) <= 1.0e6))
-        throw BarwikiError(ResizeRefusal(QStringLiteral("nieprawidłowy filtr")));
+        throw BarwikiError(ResizeRefusal(Texts::ResizeBadFilter));
     return static_cast<std::int32_t>(rounded);
 }
 
@@ -499,9 +499,9 @@ void Resample(TFilterFunction Filter, const QImage &Src, QImage &Dst, float Supp
               TResamplePath path)
 {
     if (Src.isNull() || Dst.isNull())
-        throw BarwikiError(ResizeRefusal(QStringLiteral("pusty obrazek")));
+        throw BarwikiError(ResizeRefusal(Texts::ResizeEmptyPicture));
     if (Src.format() != QImage::Format_RGB888 || Dst.format() != QImage::Format_RGB888)
-        throw BarwikiError(ResizeRefusal(QStringLiteral("obrazek nie jest 24-bitowy")));
+        throw BarwikiError(ResizeRefusal(Texts::ResizeNot24Bit));
     if (path == TResamplePath::Automatic)
         path = FastestPath();
     if (!ResamplePathAvailable(path))
@@ -540,18 +540,14 @@ void ResampleTo(int NewWidth, int NewHeight, std::uint8_t FilterIndex, float Sup
                 const QImage &Src, QImage &Dst)
 {
     if (FilterIndex >= FilterTable.size())
-        throw BarwikiError(ResizeRefusal(QStringLiteral("nieznany filtr %1").arg(FilterIndex)));
+        throw BarwikiError(ResizeRefusal(Texts::ResizeUnknownFilter.arg(FilterIndex)));
     if (Src.isNull() || Src.width() < 1 || Src.height() < 1)
-        throw BarwikiError(ResizeRefusal(QStringLiteral("pusty obrazek źródłowy")));
+        throw BarwikiError(ResizeRefusal(Texts::ResizeEmptySource));
     if (NewWidth < 1 || NewHeight < 1)
-        throw BarwikiError(ResizeRefusal(
-            QStringLiteral("nowy rozmiar %1 × %2 jest pusty").arg(NewWidth).arg(NewHeight)));
+        throw BarwikiError(ResizeRefusal(Texts::ResizeEmptyTarget.arg(NewWidth).arg(NewHeight)));
     if ((Src.width() > 1 && NewWidth == 1) || (Src.height() > 1 && NewHeight == 1))
-        throw BarwikiError(ResizeRefusal(QStringLiteral("nie da się zmniejszyć %1 × %2 do %3 × %4")
-                                             .arg(Src.width())
-                                             .arg(Src.height())
-                                             .arg(NewWidth)
-                                             .arg(NewHeight)));
+        throw BarwikiError(ResizeRefusal(
+            Texts::ResizeToOnePixel.arg(Src.width()).arg(Src.height()).arg(NewWidth).arg(NewHeight)));
     const TFilterEntry &entry = FilterTable[FilterIndex];
     if (Support == 0.0f)
         Support = entry.Support;

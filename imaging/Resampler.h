@@ -57,23 +57,23 @@ using TContributorList = std::vector<TContributorEntry>;
 // Scale of an axis of source length N and destination length M, as float32:
 // M / N when N = 1, else (M - 1) / (N - 1), so that the end pixels of both
 // lines coincide.
-float AxisScale(int N, int M);
+[[nodiscard]] float AxisScale(int N, int M);
 
 // Edge mirroring of a source index j on a line of length N: -j below 0,
 // 2N - 1 - j at or beyond N (the left edge pixel is not repeated, the right one
 // is). An index still outside 0..N-1 after that one reflection (lines shorter
 // than the filter's reach) is clamped into the line.
-std::int32_t MirrorPixel(std::int64_t j, int N);
+[[nodiscard]] std::int32_t MirrorPixel(std::int64_t j, int N);
 
 // The contributor sets of the M destination pixels of an axis with source
 // length N and scale s. Zero weights are left out. A set whose capacity
 // Trunc(2 * width + 1) turns out too small (a support below the kernel's
 // reach) grows. Throws BarwikiError for a scale or support that cannot give a
 // meaningful window.
-TContributorList BuildContributors(int N, int M, float s, TFilterFunction Filter, float Support);
+[[nodiscard]] TContributorList BuildContributors(int N, int M, float s, TFilterFunction Filter, float Support);
 
 // 0 below 0, 255 above 255, v otherwise.
-inline std::uint8_t ClampByte(std::int32_t v)
+[[nodiscard]] inline std::uint8_t ClampByte(std::int32_t v)
 {
     return v < 0 ? 0 : (v > 255 ? 255 : static_cast<std::uint8_t>(v));
 }
@@ -90,8 +90,8 @@ void UnpackLine(int count, const std::uint8_t *first, std::ptrdiff_t stepBytes,
 // One output pixel (three channels): for each channel the sum of the first
 // Count weights times the buffered channel values, divided by 256 with
 // truncation toward zero, then ClampByte.
-std::array<std::uint8_t, 3> ApplyContributors(const TContributorEntry &entry,
-                                              const TChannelBuffers &buffers);
+[[nodiscard]] std::array<std::uint8_t, 3> ApplyContributors(const TContributorEntry &entry,
+                                                            const TChannelBuffers &buffers);
 
 // How Resample computes. All give the same bytes; Reference follows the
 // algorithm step by step with int32 channel buffers and a QImage work bitmap,
@@ -106,7 +106,7 @@ enum class TResamplePath
     Avx2,      // x86-64 with AVX2, checked at run time
 };
 
-bool ResamplePathAvailable(TResamplePath path);
+[[nodiscard]] bool ResamplePathAvailable(TResamplePath path);
 
 // Src and Dst are Format_RGB888 and at least 1 x 1; Dst already has its final
 // size. Writes every pixel of Dst; Src is only read. Src and Dst must be

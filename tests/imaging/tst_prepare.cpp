@@ -8,6 +8,7 @@
 #include "imaging/ImageLoaders.h"
 #include "imaging/PrepareFile.h"
 #include "imaging/PreparePage.h"
+#include "imaging/RegionLabels.h"
 #include "tests/BadFiles.h"
 #include "tests/imaging/PageTestSet.h"
 
@@ -326,7 +327,7 @@ private slots:
         QFETCH(QString, cause);
         const QString path = Write(name, bytes);
         try {
-            PrepareFile(path);
+            (void)PrepareFile(path);
             QFAIL("the file was prepared");
         } catch (const BarwikiError &e) {
             QCOMPARE(e.message(), ReadMessage(name, cause));
@@ -348,10 +349,80 @@ private slots:
         if (name == QLatin1String("folder.png"))
             QVERIFY(QDir(Dir.path()).mkpath(name));
         try {
-            PrepareFile(Dir.filePath(name));
+            (void)PrepareFile(Dir.filePath(name));
             QFAIL("the file was prepared");
         } catch (const BarwikiError &e) {
             QCOMPARE(e.message(), ReadMessage(name, cause));
+        }
+    }
+
+    // The regions of marked pixels ('#') that preparing finds its spots of
+    // ink, specks and pinholes by: each as "pixels left,top-right,bottom",
+    // in the order of their first runs. Past the most runs kept, all the
+    // marked pixels are one region.
+    void regions_data()
+    {
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<bool>("eight");
+        QTest::addColumn<int>("maxRuns");
+        QTest::addColumn<QStringList>("regions");
+        const QStringList diagonal{"#..", ".#.", "..#"};
+        // Two arms that meet only in the last row, at a corner or across it.
+        const QStringList vee{"#...#", "#...#", ".#.#.", "..#.."};
+        const QStringList cup{"#.#.#", "#.#.#", "#####"};
+        QTest::newRow("diagonal, 8") << diagonal << true << 100 << QStringList{"3 0,0-2,2"};
+        QTest::newRow("diagonal, 4") << diagonal << false << 100
+                                     << QStringList{"1 0,0-0,0", "1 1,1-1,1", "1 2,2-2,2"};
+        QTest::newRow("vee, 8") << vee << true << 100 << QStringList{"7 0,0-4,3"};
+        QTest::newRow("vee, 4") << vee << false << 100
+                                << QStringList{"2 0,0-0,1", "2 4,0-4,1", "1 1,2-1,2", "1 3,2-3,2",
+                                               "1 2,3-2,3"};
+        QTest::newRow("cup, 4") << cup << false << 100 << QStringList{"11 0,0-4,2"};
+        QTest::newRow("too many runs") << vee << true << 5 << QStringList{"7 0,0-4,3"};
+        QTest::newRow("nothing marked") << QStringList{"...", "..."} << true << 100 << QStringList{};
+    }
+
+    void regions()
+    {
+        QFETCH(QStringList, rows);
+        QFETCH(bool, eight);
+        QFETCH(int, maxRuns);
+        QFETCH(QStringList, regions);
+        const int width = int(rows[0].size());
+        RegionLabeller labeller(width, eight ? Neighbours::Eight : Neighbours::Four, std::size_t(maxRuns));
+        for (const QString &row : rows)
+            labeller.AddRow([&row](int x) { return row[x] == u'#'; });
+        const RegionLabels labels = labeller.Finish();
+
+        QStringList found;
+        for (const Region &r : labels.Regions)
+            found << QStringLiteral("%1 %2,%3-%4,%5").arg(r.Pixels).arg(r.Left).arg(r.Top).arg(r.Right).arg(r.Bottom);
+        QCOMPARE(found, regions);
+        // Every run lies in its region's box, and the runs make up the regions.
+        QCOMPARE(labels.RegionOf.size(), labels.Runs.size());
+        std::vector<std::int64_t> pixels(labels.Regions.size(), 0);
+        for (std::size_t i = 0; i < labels.Runs.size(); ++i) {
+            const PixelRun &run = labels.Runs[i];
+            const Region &r = labels.Regions[std::size_t(labels.RegionOf[i])];
+            QVERIFY(run.X0 >= r.Left && run.X1 <= r.Right && run.Y >= r.Top && run.Y <= r.Bottom);
+            for (int x = run.X0; x <= run.X1; ++x)
+                QVERIFY(rows[run.Y][x] == u'#');
+            pixels[std::size_t(labels.RegionOf[i])] += run.X1 - run.X0 + 1;
+        }
+        if (!labels.Runs.empty()) {
+            for (std::size_t k = 0; k < labels.Regions.size(); ++k)
+                QCOMPARE(pixels[k], labels.Regions[k].Pixels);
+        }
+    }
+
+    // A page the PNG writer cannot take is refused, not written as nothing.
+    void unencodablePage()
+    {
+        try {
+            const QByteArray png = EncodePagePng(QImage());
+            QFAIL(qPrintable(QStringLiteral("encoded as %1 bytes").arg(png.size())));
+        } catch (const BarwikiError &e) {
+            QCOMPARE(e.message(), QStringLiteral("Nie można zapisać obrazka do kolorowania w formacie PNG."));
         }
     }
 
