@@ -32,10 +32,10 @@ constexpr float ThumbSupport = 5.0f;
 // thresholded colouring page looks: rings, rectangle frames and straight
 // strokes of a fixed pen width, placed by a fixed linear congruential sequence
 // so every run (and the Pillow side) sees the same pixels.
-class TLineArt
+class LineArt
 {
 public:
-    TLineArt(int W, int H, int pen)
+    LineArt(int W, int H, int pen)
         : Image(W, H, QImage::Format_RGB888), Pen(pen)
     {
         Image.fill(Qt::white);
@@ -114,25 +114,25 @@ private:
     std::uint32_t State = 0;
 };
 
-struct TPicture
+struct Picture
 {
     const char *Label;
     QImage Image;
 };
 
-const TPicture &A4Page()
+const Picture &A4Page()
 {
-    static const TPicture picture{"A4 2480 x 3508", TLineArt(2480, 3508, 8).Draw(60, 2024)};
+    static const Picture picture{"A4 2480 x 3508", LineArt(2480, 3508, 8).Draw(60, 2024)};
     return picture;
 }
 
-const TPicture &CanvasPicture()
+const Picture &CanvasPicture()
 {
-    static const TPicture picture{"580 x 400", TLineArt(580, 400, 3).Draw(18, 7)};
+    static const Picture picture{"580 x 400", LineArt(580, 400, 3).Draw(18, 7)};
     return picture;
 }
 
-void RunResampleTo(benchmark::State &state, const TPicture *picture)
+void RunResampleTo(benchmark::State &state, const Picture *picture)
 {
     QImage thumbnail;
     for (auto _ : state) {
@@ -141,7 +141,7 @@ void RunResampleTo(benchmark::State &state, const TPicture *picture)
     }
 }
 
-void RunPath(benchmark::State &state, const TPicture *picture, TResamplePath path)
+void RunPath(benchmark::State &state, const Picture *picture, ResamplePath path)
 {
     QImage thumbnail(ThumbWidth, ThumbHeight, QImage::Format_RGB888);
     for (auto _ : state) {
@@ -151,7 +151,7 @@ void RunPath(benchmark::State &state, const TPicture *picture, TResamplePath pat
 }
 
 // The console output as usual, plus the mean real time of each run in ms.
-class TCapture : public benchmark::ConsoleReporter
+class Capture : public benchmark::ConsoleReporter
 {
 public:
     void ReportRuns(const std::vector<Run> &runs) override
@@ -166,13 +166,13 @@ public:
     std::map<std::string, double> Milliseconds;
 };
 
-std::string OursName(const TPicture &picture)
+std::string OursName(const Picture &picture)
 {
     return std::string("ResampleTo/") + picture.Label;
 }
 
 // Writes the pictures as raw RGB and lets Pillow time its resize of each.
-QMap<QString, double> PillowMilliseconds(const std::vector<const TPicture *> &pictures)
+QMap<QString, double> PillowMilliseconds(const std::vector<const Picture *> &pictures)
 {
     QMap<QString, double> result;
     QTemporaryDir folder;
@@ -216,30 +216,30 @@ int main(int argc, char **argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
 
-    const std::vector<const TPicture *> pictures{&A4Page(), &CanvasPicture()};
+    const std::vector<const Picture *> pictures{&A4Page(), &CanvasPicture()};
 
     // Not timed: the fast path must give the plain algorithm's bytes.
-    for (const TPicture *picture : pictures) {
+    for (const Picture *picture : pictures) {
         QImage fast(ThumbWidth, ThumbHeight, QImage::Format_RGB888);
         QImage plain(ThumbWidth, ThumbHeight, QImage::Format_RGB888);
         Resample(FilterTable[Lanczos3].Filter, picture->Image, fast, ThumbSupport);
         Resample(FilterTable[Lanczos3].Filter, picture->Image, plain, ThumbSupport,
-                 TResamplePath::Reference);
+                 ResamplePath::Reference);
         if (fast != plain) {
             std::fprintf(stderr, "%s: the fast path differs from the reference path\n", picture->Label);
             return 1;
         }
     }
 
-    for (const TPicture *picture : pictures) {
+    for (const Picture *picture : pictures) {
         benchmark::RegisterBenchmark(OursName(*picture).c_str(), RunResampleTo, picture)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
-        const std::pair<const char *, TResamplePath> paths[] = {
-            {"reference", TResamplePath::Reference},
-            {"portable", TResamplePath::Portable},
-            {"sse2", TResamplePath::Sse2},
-            {"avx2", TResamplePath::Avx2},
+        const std::pair<const char *, ResamplePath> paths[] = {
+            {"reference", ResamplePath::Reference},
+            {"portable", ResamplePath::Portable},
+            {"sse2", ResamplePath::Sse2},
+            {"avx2", ResamplePath::Avx2},
         };
         for (const auto &[name, path] : paths)
             if (ResamplePathAvailable(path))
@@ -249,7 +249,7 @@ int main(int argc, char **argv)
                     ->UseRealTime();
     }
 
-    TCapture reporter;
+    Capture reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     const QMap<QString, double> pillow = PillowMilliseconds(pictures);
@@ -257,7 +257,7 @@ int main(int argc, char **argv)
                 "reducing_gap=None):\n",
                 ThumbWidth, ThumbHeight, double(ThumbSupport), "resize");
     std::printf("%-16s %12s %12s %14s\n", "picture", "ours (ms)", "Pillow (ms)", "ours / Pillow");
-    for (const TPicture *picture : pictures) {
+    for (const Picture *picture : pictures) {
         const auto ours = reporter.Milliseconds.find(OursName(*picture));
         const QString label = QString::fromLatin1(picture->Label);
         if (ours == reporter.Milliseconds.end())

@@ -55,12 +55,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     FUZZ_CHECK(expected.size() == QSize(dstWidth, dstHeight), "destination size");
 
-    const TFilterEntry &entry = FilterTable[filter];
+    const FilterEntry &entry = FilterTable[filter];
     const float used = support == 0.0f ? entry.Support : support;
-    const TResamplePath paths[] = {TResamplePath::Reference, TResamplePath::Portable,
-                                   TResamplePath::Sse2, TResamplePath::Avx2};
+    const ResamplePath paths[] = {ResamplePath::Reference, ResamplePath::Portable,
+                                   ResamplePath::Sse2, ResamplePath::Avx2};
     int fill = 1;
-    for (const TResamplePath path : paths) {
+    for (const ResamplePath path : paths) {
         if (!ResamplePathAvailable(path))
             continue;
         // A different fill for every path: a pixel a path leaves alone shows.

@@ -52,7 +52,7 @@ constexpr double MaxWindowWidth = 16.0 * 1024 * 1024;
 // 3 * 2 * 512 of them; the cap only matters for absurd supports.
 constexpr double MaxInitialCapacity = 8192.0;
 
-struct TAxisGeometry
+struct AxisSpan
 {
     int N = 0;           // source length
     int M = 0;           // destination length
@@ -62,7 +62,7 @@ struct TAxisGeometry
     std::size_t Capacity = 0;
 };
 
-TAxisGeometry AxisGeometry(int N, int M, float s, float Support)
+AxisSpan AxisGeometry(int N, int M, float s, float Support)
 {
     if (N < 1 || M < 1)
         throw BarwikiError(ResizeRefusal(Texts::ResizeEmptyPicture));
@@ -71,7 +71,7 @@ TAxisGeometry AxisGeometry(int N, int M, float s, float Support)
     if (!(Support >= 0.0f) || !std::isfinite(Support))
         throw BarwikiError(ResizeRefusal(Texts::ResizeBadSupport));
 
-    TAxisGeometry g;
+    AxisSpan g;
     g.N = N;
     g.M = M;
     g.Scale = s;
@@ -84,12 +84,12 @@ TAxisGeometry AxisGeometry(int N, int M, float s, float Support)
     return g;
 }
 
-float Centre(const TAxisGeometry &g, int i)
+float Centre(const AxisSpan &g, int i)
 {
     return F32(static_cast<double>(i) / static_cast<double>(g.Scale));
 }
 
-std::int32_t WeightAt(const TAxisGeometry &g, TFilterFunction Filter, float centre, std::int64_t j)
+std::int32_t WeightAt(const AxisSpan &g, FilterFunction Filter, float centre, std::int64_t j)
 {
     double value;
     if (g.Reduce) {
@@ -112,7 +112,7 @@ std::int32_t WeightAt(const TAxisGeometry &g, TFilterFunction Filter, float cent
 // Calls visit(j, weight) for every source index j of the window of
 // destination pixel i, in increasing order, zero weights included.
 template <typename Visit>
-void VisitWindow(const TAxisGeometry &g, TFilterFunction Filter, int i, Visit &&visit)
+void VisitWindow(const AxisSpan &g, FilterFunction Filter, int i, Visit &&visit)
 {
     const float centre = Centre(g, i);
     const auto left = static_cast<std::int64_t>(
@@ -123,7 +123,7 @@ void VisitWindow(const TAxisGeometry &g, TFilterFunction Filter, int i, Visit &&
         visit(j, WeightAt(g, Filter, centre, j));
 }
 
-TContributorList BuildList(const TAxisGeometry &g, TFilterFunction Filter)
+TContributorList BuildList(const AxisSpan &g, FilterFunction Filter)
 {
     TContributorList list(static_cast<std::size_t>(g.M));
     for (int i = 0; i < g.M; ++i) {
@@ -160,20 +160,20 @@ using namespace ResamplerPasses;
 // The padded windows of the horizontal axis; false when a weight does not fit
 // the 16-bit lanes (never for the table's kernels, whose weights stay within
 // +-256).
-bool BuildHorizontalTable(const TAxisGeometry &g, TFilterFunction Filter, THorizontalTable &table)
+bool BuildHorizontalTable(const AxisSpan &g, FilterFunction Filter, HorizontalTable &table)
 {
-    struct TWindow
+    struct KernelWindow
     {
         std::int64_t First = 0;
         std::vector<std::int32_t> Weights;  // from First to the last non-zero weight
     };
-    std::vector<TWindow> windows(static_cast<std::size_t>(g.M));
+    std::vector<KernelWindow> windows(static_cast<std::size_t>(g.M));
     std::int64_t longest = 1;
     std::int64_t minFirst = 0;
     std::int64_t maxFirst = 0;
     bool anyWindow = false;
     for (int i = 0; i < g.M; ++i) {
-        TWindow &window = windows[static_cast<std::size_t>(i)];
+        KernelWindow &window = windows[static_cast<std::size_t>(i)];
         std::int64_t absoluteSum = 0;
         bool started = false;
         std::size_t pendingZeros = 0;  // zeros kept only when a non-zero weight follows
@@ -216,7 +216,7 @@ bool BuildHorizontalTable(const TAxisGeometry &g, TFilterFunction Filter, THoriz
     table.Start.assign(static_cast<std::size_t>(g.M), 0);
     table.Weights.assign(static_cast<std::size_t>(g.M) * static_cast<std::size_t>(taps), 0);
     for (int i = 0; i < g.M; ++i) {
-        const TWindow &window = windows[static_cast<std::size_t>(i)];
+        const KernelWindow &window = windows[static_cast<std::size_t>(i)];
         if (window.Weights.empty())
             continue;
         table.Start[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(window.First + padLeft);
@@ -230,7 +230,7 @@ bool BuildHorizontalTable(const TAxisGeometry &g, TFilterFunction Filter, THoriz
     return true;
 }
 
-bool BuildVerticalTable(const TContributorList &list, TVerticalTable &table)
+bool BuildVerticalTable(const TContributorList &list, VerticalTable &table)
 {
     table.First.assign(1, 0);
     for (const TContributorEntry &entry : list) {
@@ -259,7 +259,7 @@ bool BuildVerticalTable(const TContributorList &list, TVerticalTable &table)
     return true;
 }
 
-void ResampleReference(TFilterFunction Filter, const QImage &Src, QImage &Dst, float Support)
+void ResampleReference(FilterFunction Filter, const QImage &Src, QImage &Dst, float Support)
 {
     const int SrcW = Src.width();
     const int SrcH = Src.height();
@@ -272,7 +272,7 @@ void ResampleReference(TFilterFunction Filter, const QImage &Src, QImage &Dst, f
     const float xs = AxisScale(SrcW, DstW);
     const float ys = AxisScale(SrcH, DstH);
 
-    TChannelBuffers buffers;
+    ChannelBuffers buffers;
     {
         const TContributorList list = BuildContributors(SrcW, DstW, xs, Filter, Support);
         for (int y = 0; y < SrcH; ++y) {
@@ -299,17 +299,17 @@ void ResampleReference(TFilterFunction Filter, const QImage &Src, QImage &Dst, f
     }
 }
 
-bool ResampleTables(TFilterFunction Filter, const QImage &Src, QImage &Dst, float Support,
-                    THorizontalPass horizontal, TVerticalPass vertical)
+bool ResampleTables(FilterFunction Filter, const QImage &Src, QImage &Dst, float Support,
+                    HorizontalPass horizontal, VerticalPass vertical)
 {
     const int SrcW = Src.width();
     const int SrcH = Src.height();
     const int DstW = Dst.width();
     const int DstH = Dst.height();
 
-    THorizontalTable htable;
-    TVerticalTable vtable;
-    const TAxisGeometry hg = AxisGeometry(SrcW, DstW, AxisScale(SrcW, DstW), Support);
+    HorizontalTable htable;
+    VerticalTable vtable;
+    const AxisSpan hg = AxisGeometry(SrcW, DstW, AxisScale(SrcW, DstW), Support);
     if (!BuildHorizontalTable(hg, Filter, htable))
         return false;
     const TContributorList vlist =
@@ -317,7 +317,7 @@ bool ResampleTables(TFilterFunction Filter, const QImage &Src, QImage &Dst, floa
     if (!BuildVerticalTable(vlist, vtable))
         return false;
 
-    TWorkBuffer work;
+    WorkBuffer work;
     work.Width = DstW;
     work.Height = SrcH;
     const std::ptrdiff_t rowBytes = 3 * static_cast<std::ptrdiff_t>(DstW) + 1;
@@ -329,12 +329,12 @@ bool ResampleTables(TFilterFunction Filter, const QImage &Src, QImage &Dst, floa
     return true;
 }
 
-TResamplePath FastestPath()
+ResamplePath FastestPath()
 {
 #ifdef BARWIKI_RESAMPLER_X86
-    return ResamplePathAvailable(TResamplePath::Avx2) ? TResamplePath::Avx2 : TResamplePath::Sse2;
+    return ResamplePathAvailable(ResamplePath::Avx2) ? ResamplePath::Avx2 : ResamplePath::Sse2;
 #else
-    return TResamplePath::Portable;
+    return ResamplePath::Portable;
 #endif
 }
 
@@ -408,7 +408,7 @@ float MitchellFilter(float x)
     return 0.0f;
 }
 
-const std::array<TFilterEntry, 7> FilterTable = {{
+const std::array<FilterEntry, 7> FilterTable = {{
     {BoxFilter, 0.5f},
     {TriangleFilter, 1.0f},
     {HermiteFilter, 1.0f},
@@ -434,13 +434,13 @@ std::int32_t MirrorPixel(std::int64_t j, int N)
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(j, 0, N - 1));
 }
 
-TContributorList BuildContributors(int N, int M, float s, TFilterFunction Filter, float Support)
+TContributorList BuildContributors(int N, int M, float s, FilterFunction Filter, float Support)
 {
     return BuildList(AxisGeometry(N, M, s, Support), Filter);
 }
 
 void UnpackLine(int count, const std::uint8_t *first, std::ptrdiff_t stepBytes,
-                TChannelBuffers &buffers)
+                ChannelBuffers &buffers)
 {
     for (auto &buffer : buffers)
         buffer.resize(static_cast<std::size_t>(count));
@@ -453,7 +453,7 @@ void UnpackLine(int count, const std::uint8_t *first, std::ptrdiff_t stepBytes,
 }
 
 std::array<std::uint8_t, 3> ApplyContributors(const TContributorEntry &entry,
-                                              const TChannelBuffers &buffers)
+                                              const ChannelBuffers &buffers)
 {
     std::array<std::uint8_t, 3> pixel{};
     for (std::size_t c = 0; c < 3; ++c) {
@@ -472,20 +472,20 @@ std::array<std::uint8_t, 3> ApplyContributors(const TContributorEntry &entry,
     return pixel;
 }
 
-bool ResamplePathAvailable(TResamplePath path)
+bool ResamplePathAvailable(ResamplePath path)
 {
     switch (path) {
-    case TResamplePath::Automatic:
-    case TResamplePath::Reference:
-    case TResamplePath::Portable:
+    case ResamplePath::Automatic:
+    case ResamplePath::Reference:
+    case ResamplePath::Portable:
         return true;
-    case TResamplePath::Sse2:
+    case ResamplePath::Sse2:
 #ifdef BARWIKI_RESAMPLER_X86
         return true;
 #else
         return false;
 #endif
-    case TResamplePath::Avx2:
+    case ResamplePath::Avx2:
 #ifdef BARWIKI_RESAMPLER_X86
         return __builtin_cpu_supports("avx2");
 #else
@@ -495,37 +495,37 @@ bool ResamplePathAvailable(TResamplePath path)
     return false;
 }
 
-void Resample(TFilterFunction Filter, const QImage &Src, QImage &Dst, float Support,
-              TResamplePath path)
+void Resample(FilterFunction Filter, const QImage &Src, QImage &Dst, float Support,
+              ResamplePath path)
 {
     if (Src.isNull() || Dst.isNull())
         throw BarwikiError(ResizeRefusal(Texts::ResizeEmptyPicture));
     if (Src.format() != QImage::Format_RGB888 || Dst.format() != QImage::Format_RGB888)
         throw BarwikiError(ResizeRefusal(Texts::ResizeNot24Bit));
-    if (path == TResamplePath::Automatic)
+    if (path == ResamplePath::Automatic)
         path = FastestPath();
     if (!ResamplePathAvailable(path))
-        path = TResamplePath::Portable;
+        path = ResamplePath::Portable;
 
     try {
         bool done = false;
         switch (path) {
-        case TResamplePath::Automatic:
-        case TResamplePath::Reference:
+        case ResamplePath::Automatic:
+        case ResamplePath::Reference:
             break;
-        case TResamplePath::Portable:
+        case ResamplePath::Portable:
             done = ResampleTables(Filter, Src, Dst, Support, HorizontalPortable, VerticalPortable);
             break;
 #ifdef BARWIKI_RESAMPLER_X86
-        case TResamplePath::Sse2:
+        case ResamplePath::Sse2:
             done = ResampleTables(Filter, Src, Dst, Support, HorizontalSse2, VerticalSse2);
             break;
-        case TResamplePath::Avx2:
+        case ResamplePath::Avx2:
             done = ResampleTables(Filter, Src, Dst, Support, HorizontalAvx2, VerticalAvx2);
             break;
 #else
-        case TResamplePath::Sse2:
-        case TResamplePath::Avx2:
+        case ResamplePath::Sse2:
+        case ResamplePath::Avx2:
             break;
 #endif
         }
@@ -548,7 +548,7 @@ void ResampleTo(int NewWidth, int NewHeight, std::uint8_t FilterIndex, float Sup
     if ((Src.width() > 1 && NewWidth == 1) || (Src.height() > 1 && NewHeight == 1))
         throw BarwikiError(ResizeRefusal(
             Texts::ResizeToOnePixel.arg(Src.width()).arg(Src.height()).arg(NewWidth).arg(NewHeight)));
-    const TFilterEntry &entry = FilterTable[FilterIndex];
+    const FilterEntry &entry = FilterTable[FilterIndex];
     if (Support == 0.0f)
         Support = entry.Support;
     // Everything that can be refused is refused before Dst is touched.

@@ -14,7 +14,7 @@
 // and the edge mirroring below are deliberate and must not be "improved".
 
 // A filter kernel: maps a float32 argument to a float32 value.
-using TFilterFunction = float (*)(float);
+using FilterFunction = float (*)(float);
 
 float BoxFilter(float x);       // 1 for -0.5 < x <= 0.5
 float TriangleFilter(float x);  // 1 - |x| inside |x| < 1
@@ -24,15 +24,15 @@ float SplineFilter(float x);    // cubic B-spline inside a < 2
 float Lanczos3Filter(float x);  // sinc(a) sinc(a / 3) inside a < 3
 float MitchellFilter(float x);  // Mitchell-Netravali, B = C = 1/3, inside a < 2
 
-struct TFilterEntry
+struct FilterEntry
 {
-    TFilterFunction Filter;
+    FilterFunction Filter;
     float Support;  // default support width; the kernel is zero at and beyond it
 };
 
 // Indexed by the FilterIndex of ResampleTo: Box, Triangle, Hermite, Bell,
 // B-spline, Lanczos3, Mitchell.
-extern const std::array<TFilterEntry, 7> FilterTable;
+extern const std::array<FilterEntry, 7> FilterTable;
 
 // One contributor of a destination pixel.
 struct TPixelWeight
@@ -70,7 +70,7 @@ using TContributorList = std::vector<TContributorEntry>;
 // Trunc(2 * width + 1) turns out too small (a support below the kernel's
 // reach) grows. Throws BarwikiError for a scale or support that cannot give a
 // meaningful window.
-[[nodiscard]] TContributorList BuildContributors(int N, int M, float s, TFilterFunction Filter, float Support);
+[[nodiscard]] TContributorList BuildContributors(int N, int M, float s, FilterFunction Filter, float Support);
 
 // 0 below 0, 255 above 255, v otherwise.
 [[nodiscard]] inline std::uint8_t ClampByte(std::int32_t v)
@@ -80,24 +80,24 @@ using TContributorList = std::vector<TContributorEntry>;
 
 // One unpacked source line, one int32 buffer per channel (in the bitmap's own
 // byte order).
-using TChannelBuffers = std::array<std::vector<std::int32_t>, 3>;
+using ChannelBuffers = std::array<std::vector<std::int32_t>, 3>;
 
 // Copies count pixels of 3 bytes, the first at first and each next one
 // stepBytes further, into the three channel buffers (resized to count).
 void UnpackLine(int count, const std::uint8_t *first, std::ptrdiff_t stepBytes,
-                TChannelBuffers &buffers);
+                ChannelBuffers &buffers);
 
 // One output pixel (three channels): for each channel the sum of the first
 // Count weights times the buffered channel values, divided by 256 with
 // truncation toward zero, then ClampByte.
 [[nodiscard]] std::array<std::uint8_t, 3> ApplyContributors(const TContributorEntry &entry,
-                                                            const TChannelBuffers &buffers);
+                                                            const ChannelBuffers &buffers);
 
 // How Resample computes. All give the same bytes; Reference follows the
 // algorithm step by step with int32 channel buffers and a QImage work bitmap,
 // the others run the same arithmetic over precomputed, zero-padded weight
 // windows. Automatic picks the fastest one this processor supports.
-enum class TResamplePath
+enum class ResamplePath
 {
     Automatic,
     Reference,
@@ -106,13 +106,13 @@ enum class TResamplePath
     Avx2,      // x86-64 with AVX2, checked at run time
 };
 
-[[nodiscard]] bool ResamplePathAvailable(TResamplePath path);
+[[nodiscard]] bool ResamplePathAvailable(ResamplePath path);
 
 // Src and Dst are Format_RGB888 and at least 1 x 1; Dst already has its final
 // size. Writes every pixel of Dst; Src is only read. Src and Dst must be
 // different images.
-void Resample(TFilterFunction Filter, const QImage &Src, QImage &Dst, float Support,
-              TResamplePath path = TResamplePath::Automatic);
+void Resample(FilterFunction Filter, const QImage &Src, QImage &Dst, float Support,
+              ResamplePath path = ResamplePath::Automatic);
 
 // Resizes the 24-bit picture Src into Dst (made 24-bit, NewWidth x NewHeight)
 // with filter FilterIndex (0..6) of the filter table; Support 0.0 means the

@@ -21,7 +21,7 @@
 
 namespace ResamplerPasses {
 
-void UnpackPaddedRow(const THorizontalTable &table, const std::uint8_t *row, int srcW,
+void UnpackPaddedRow(const HorizontalTable &table, const std::uint8_t *row, int srcW,
                      std::int16_t *r, std::int16_t *g, std::int16_t *b)
 {
     const int padLeft = table.PadLeft;
@@ -48,9 +48,9 @@ void UnpackPaddedRow(const THorizontalTable &table, const std::uint8_t *row, int
 
 namespace {
 
-struct TPlanes
+struct Planes
 {
-    explicit TPlanes(int length)
+    explicit Planes(int length)
         : Storage(3 * static_cast<std::size_t>(length)),
           R(Storage.data()),
           G(R + length),
@@ -63,12 +63,12 @@ struct TPlanes
     std::int16_t *B;
 };
 
-std::uint8_t *WorkRow(TWorkBuffer &work, int y)
+std::uint8_t *WorkRow(WorkBuffer &work, int y)
 {
     return work.Bytes.data() + static_cast<std::ptrdiff_t>(y) * work.Stride;
 }
 
-const std::uint8_t *WorkRow(const TWorkBuffer &work, int y)
+const std::uint8_t *WorkRow(const WorkBuffer &work, int y)
 {
     return work.Bytes.data() + static_cast<std::ptrdiff_t>(y) * work.Stride;
 }
@@ -85,10 +85,10 @@ std::int16_t HighWeight(std::int32_t pair)
 
 }  // namespace
 
-void HorizontalPortable(const THorizontalTable &table, const std::uint8_t *src,
-                        std::ptrdiff_t srcStride, int srcW, int srcH, TWorkBuffer &work)
+void HorizontalPortable(const HorizontalTable &table, const std::uint8_t *src,
+                        std::ptrdiff_t srcStride, int srcW, int srcH, WorkBuffer &work)
 {
-    TPlanes planes(table.PaddedLength);
+    Planes planes(table.PaddedLength);
     const int taps = table.Taps;
     for (int y = 0; y < srcH; ++y) {
         UnpackPaddedRow(table, src + y * srcStride, srcW, planes.R, planes.G, planes.B);
@@ -112,7 +112,7 @@ void HorizontalPortable(const THorizontalTable &table, const std::uint8_t *src,
     }
 }
 
-void VerticalPortable(const TVerticalTable &table, const TWorkBuffer &work, std::uint8_t *dst,
+void VerticalPortable(const VerticalTable &table, const WorkBuffer &work, std::uint8_t *dst,
                       std::ptrdiff_t dstStride, int dstH)
 {
     const int rowBytes = 3 * work.Width;
@@ -168,10 +168,10 @@ inline __m128i ClampSums(__m128i s0, __m128i s1, __m128i s2, __m128i s3)
 
 }  // namespace
 
-void HorizontalSse2(const THorizontalTable &table, const std::uint8_t *src,
-                    std::ptrdiff_t srcStride, int srcW, int srcH, TWorkBuffer &work)
+void HorizontalSse2(const HorizontalTable &table, const std::uint8_t *src,
+                    std::ptrdiff_t srcStride, int srcW, int srcH, WorkBuffer &work)
 {
-    TPlanes planes(table.PaddedLength);
+    Planes planes(table.PaddedLength);
     const int taps = table.Taps;
     for (int y = 0; y < srcH; ++y) {
         UnpackPaddedRow(table, src + y * srcStride, srcW, planes.R, planes.G, planes.B);
@@ -194,7 +194,7 @@ void HorizontalSse2(const THorizontalTable &table, const std::uint8_t *src,
     }
 }
 
-void VerticalSse2(const TVerticalTable &table, const TWorkBuffer &work, std::uint8_t *dst,
+void VerticalSse2(const VerticalTable &table, const WorkBuffer &work, std::uint8_t *dst,
                   std::ptrdiff_t dstStride, int dstH)
 {
     const int rowBytes = 3 * work.Width;
@@ -228,7 +228,7 @@ void VerticalSse2(const TVerticalTable &table, const TWorkBuffer &work, std::uin
 // into channels 16 pixels at a time: three byte shuffles gather each channel
 // of 48 bytes, and the 16 bytes widen to 16 int16 values. Reads only the row's
 // own 3 * srcW bytes.
-__attribute__((target("avx2"))) static void UnpackPaddedRowAvx2(const THorizontalTable &table,
+__attribute__((target("avx2"))) static void UnpackPaddedRowAvx2(const HorizontalTable &table,
                                                                 const std::uint8_t *row, int srcW,
                                                                 std::int16_t *r, std::int16_t *g,
                                                                 std::int16_t *b)
@@ -281,12 +281,12 @@ __attribute__((target("avx2"))) static void UnpackPaddedRowAvx2(const THorizonta
     }
 }
 
-__attribute__((target("avx2"))) void HorizontalAvx2(const THorizontalTable &table,
+__attribute__((target("avx2"))) void HorizontalAvx2(const HorizontalTable &table,
                                                     const std::uint8_t *src,
                                                     std::ptrdiff_t srcStride, int srcW, int srcH,
-                                                    TWorkBuffer &work)
+                                                    WorkBuffer &work)
 {
-    TPlanes planes(table.PaddedLength);
+    Planes planes(table.PaddedLength);
     const int taps = table.Taps;
     for (int y = 0; y < srcH; ++y) {
         UnpackPaddedRowAvx2(table, src + y * srcStride, srcW, planes.R, planes.G, planes.B);
@@ -312,8 +312,8 @@ __attribute__((target("avx2"))) void HorizontalAvx2(const THorizontalTable &tabl
     }
 }
 
-__attribute__((target("avx2"))) void VerticalAvx2(const TVerticalTable &table,
-                                                  const TWorkBuffer &work, std::uint8_t *dst,
+__attribute__((target("avx2"))) void VerticalAvx2(const VerticalTable &table,
+                                                  const WorkBuffer &work, std::uint8_t *dst,
                                                   std::ptrdiff_t dstStride, int dstH)
 {
     const int rowBytes = 3 * work.Width;

@@ -17,7 +17,7 @@ inline constexpr int TapStep = 16;
 // mirror-padded copy of the source row, starting at Start[x]; weights that the
 // contributor list leaves out are zero here, and every window has the same
 // length, so the inner loop has no edge cases.
-struct THorizontalTable
+struct HorizontalTable
 {
     int Taps = 0;                        // window length, a multiple of TapStep
     int PaddedLength = 0;                // length of the padded row
@@ -30,7 +30,7 @@ struct THorizontalTable
 // Vertical axis: per destination row, pairs of (work row, weight), an even
 // number of them (a lone last one is paired with a zero weight), so that the
 // 16-bit multiply-add instructions take two rows at a time.
-struct TVerticalTable
+struct VerticalTable
 {
     std::vector<std::int32_t> First;       // destination rows + 1 offsets into Rows
     std::vector<std::int32_t> Rows;        // work row of each contributor
@@ -40,7 +40,7 @@ struct TVerticalTable
 // The work bitmap of the fast paths: destination width x source height, 3
 // bytes a pixel, rows padded so that whole vector steps can be read and a
 // 4-byte store at the last pixel stays inside the row.
-struct TWorkBuffer
+struct WorkBuffer
 {
     int Width = 0;
     int Height = 0;
@@ -51,31 +51,31 @@ struct TWorkBuffer
 inline constexpr int RowStep = 32;  // row padding of the work buffer, in bytes
 
 // Horizontal pass of one source row range: fills work rows [0, srcH).
-using THorizontalPass = void (*)(const THorizontalTable &table, const std::uint8_t *src,
+using HorizontalPass = void (*)(const HorizontalTable &table, const std::uint8_t *src,
                                  std::ptrdiff_t srcStride, int srcW, int srcH,
-                                 TWorkBuffer &work);
+                                 WorkBuffer &work);
 // Vertical pass: fills destination rows [0, dstH) of width work.Width.
-using TVerticalPass = void (*)(const TVerticalTable &table, const TWorkBuffer &work,
+using VerticalPass = void (*)(const VerticalTable &table, const WorkBuffer &work,
                                std::uint8_t *dst, std::ptrdiff_t dstStride, int dstH);
 
-void HorizontalPortable(const THorizontalTable &, const std::uint8_t *, std::ptrdiff_t, int, int,
-                        TWorkBuffer &);
-void VerticalPortable(const TVerticalTable &, const TWorkBuffer &, std::uint8_t *, std::ptrdiff_t,
+void HorizontalPortable(const HorizontalTable &, const std::uint8_t *, std::ptrdiff_t, int, int,
+                        WorkBuffer &);
+void VerticalPortable(const VerticalTable &, const WorkBuffer &, std::uint8_t *, std::ptrdiff_t,
                       int);
 
 #if defined(__x86_64__)
 #define BARWIKI_RESAMPLER_X86 1
-void HorizontalSse2(const THorizontalTable &, const std::uint8_t *, std::ptrdiff_t, int, int,
-                    TWorkBuffer &);
-void VerticalSse2(const TVerticalTable &, const TWorkBuffer &, std::uint8_t *, std::ptrdiff_t, int);
-void HorizontalAvx2(const THorizontalTable &, const std::uint8_t *, std::ptrdiff_t, int, int,
-                    TWorkBuffer &);
-void VerticalAvx2(const TVerticalTable &, const TWorkBuffer &, std::uint8_t *, std::ptrdiff_t, int);
+void HorizontalSse2(const HorizontalTable &, const std::uint8_t *, std::ptrdiff_t, int, int,
+                    WorkBuffer &);
+void VerticalSse2(const VerticalTable &, const WorkBuffer &, std::uint8_t *, std::ptrdiff_t, int);
+void HorizontalAvx2(const HorizontalTable &, const std::uint8_t *, std::ptrdiff_t, int, int,
+                    WorkBuffer &);
+void VerticalAvx2(const VerticalTable &, const WorkBuffer &, std::uint8_t *, std::ptrdiff_t, int);
 #endif
 
 // Copies one source row into three int16 channel planes of table.PaddedLength
 // values each, mirroring it into the padding.
-void UnpackPaddedRow(const THorizontalTable &table, const std::uint8_t *row, int srcW,
+void UnpackPaddedRow(const HorizontalTable &table, const std::uint8_t *row, int srcW,
                      std::int16_t *r, std::int16_t *g, std::int16_t *b);
 
 }  // namespace ResamplerPasses

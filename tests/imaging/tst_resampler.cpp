@@ -15,7 +15,7 @@
 #include <cstring>
 #include <limits>
 
-Q_DECLARE_METATYPE(TResamplePath)
+Q_DECLARE_METATYPE(ResamplePath)
 
 namespace {
 
@@ -81,7 +81,7 @@ QImage Resized(int W, int H, int filterIndex, float support, const QImage &src)
     return dst;
 }
 
-QImage ResampledBy(TResamplePath path, int filterIndex, float support, const QImage &src, int W, int H)
+QImage ResampledBy(ResamplePath path, int filterIndex, float support, const QImage &src, int W, int H)
 {
     QImage dst(W, H, QImage::Format_RGB888);
     dst.fill(Qt::white);
@@ -205,7 +205,7 @@ void TestResampler::filterTable()
 {
     const float supports[] = {0.5f, 1.0f, 1.0f, 1.5f, 2.0f, 3.0f, 2.0f};
     for (std::size_t i = 0; i < FilterTable.size(); ++i) {
-        const TFilterEntry &entry = FilterTable[i];
+        const FilterEntry &entry = FilterTable[i];
         QCOMPARE(entry.Support, supports[i]);
         // Zero at and beyond the default support (Box only beyond it).
         const float outside = std::nextafter(entry.Support, 10.0f);
@@ -288,7 +288,7 @@ void TestResampler::contributors()
     QFETCH(int, capacity);
     QFETCH(QString, expected);
 
-    const TFilterEntry &entry = FilterTable[static_cast<std::size_t>(filter)];
+    const FilterEntry &entry = FilterTable[static_cast<std::size_t>(filter)];
     const TContributorList list = BuildContributors(N, M, AxisScale(N, M), entry.Filter, entry.Support);
     QCOMPARE(int(list.size()), M);
     QCOMPARE(int(list[static_cast<std::size_t>(i)].Contributors.size()), capacity);
@@ -472,7 +472,7 @@ void TestResampler::resampledBytes()
     QFETCH(QByteArray, expected);
     const QImage src = Pattern(from.width(), from.height());
     QCOMPARE(Hex(Resized(to.width(), to.height(), filter, 0.0f, src)), expected);
-    QCOMPARE(Hex(ResampledBy(TResamplePath::Reference, filter, FilterTable[std::size_t(filter)].Support,
+    QCOMPARE(Hex(ResampledBy(ResamplePath::Reference, filter, FilterTable[std::size_t(filter)].Support,
                              src, to.width(), to.height())),
              expected);
 }
@@ -562,7 +562,7 @@ void TestResampler::applyContributors()
 
     // Buffer index k holds values[k] in channel 0, nothing in channel 1 and
     // 255 in channel 2; each output channel must come from its own buffer.
-    TChannelBuffers buffers;
+    ChannelBuffers buffers;
     TContributorEntry entry;
     for (int k = 0; k < weights.size(); ++k) {
         buffers[0].push_back(values[k]);
@@ -620,7 +620,7 @@ void TestResampler::supportZeroMeansTableDefault()
     const QByteArray withZero = Hex(Resized(8, 6, filter, 0.0f, src));
     QCOMPARE(withZero, Hex(Resized(8, 6, filter, FilterTable[std::size_t(filter)].Support, src)));
     // A literal support of 0 (a one- or two-pixel window) would differ.
-    QVERIFY(withZero != Hex(ResampledBy(TResamplePath::Reference, filter, 0.0f, src, 8, 6)));
+    QVERIFY(withZero != Hex(ResampledBy(ResamplePath::Reference, filter, 0.0f, src, 8, 6)));
 }
 
 void TestResampler::refused_data()
@@ -693,12 +693,12 @@ void TestResampler::otherFormatsAreConverted()
 
 void TestResampler::pathsGiveTheSameBytes_data()
 {
-    QTest::addColumn<TResamplePath>("path");
-    const std::pair<const char *, TResamplePath> paths[] = {
-        {"portable", TResamplePath::Portable},
-        {"sse2", TResamplePath::Sse2},
-        {"avx2", TResamplePath::Avx2},
-        {"automatic", TResamplePath::Automatic},
+    QTest::addColumn<ResamplePath>("path");
+    const std::pair<const char *, ResamplePath> paths[] = {
+        {"portable", ResamplePath::Portable},
+        {"sse2", ResamplePath::Sse2},
+        {"avx2", ResamplePath::Avx2},
+        {"automatic", ResamplePath::Automatic},
     };
     for (const auto &[name, path] : paths)
         if (ResamplePathAvailable(path))
@@ -707,13 +707,13 @@ void TestResampler::pathsGiveTheSameBytes_data()
 
 void TestResampler::pathsGiveTheSameBytes()
 {
-    QFETCH(TResamplePath, path);
+    QFETCH(ResamplePath, path);
 
-    struct TCase
+    struct Case
     {
         QSize From, To;
     };
-    const TCase cases[] = {
+    const Case cases[] = {
         {{1, 1}, {1, 1}},     {{1, 1}, {7, 3}},     {{13, 1}, {5, 1}},     {{1, 9}, {1, 4}},
         {{2, 2}, {3, 3}},     {{3, 3}, {2, 2}},     {{5, 5}, {5, 5}},      {{16, 16}, {33, 33}},
         {{37, 23}, {146, 97}}, {{97, 61}, {13, 29}}, {{64, 48}, {200, 150}}, {{200, 150}, {3, 2}},
@@ -722,14 +722,14 @@ void TestResampler::pathsGiveTheSameBytes()
     };
     const float supports[] = {0.0f, 5.0f, 0.3f};
     quint32 seed = 1;
-    for (const TCase &c : cases) {
+    for (const Case &c : cases) {
         for (int filter = 0; filter < 7; ++filter) {
             for (const float support : supports) {
                 const float used = support == 0.0f ? FilterTable[std::size_t(filter)].Support : support;
                 const QImage src = Random(c.From.width(), c.From.height(), seed, seed % 3 == 0);
                 ++seed;
                 const QByteArray expected =
-                    Hex(ResampledBy(TResamplePath::Reference, filter, used, src, c.To.width(), c.To.height()));
+                    Hex(ResampledBy(ResamplePath::Reference, filter, used, src, c.To.width(), c.To.height()));
                 const QByteArray actual =
                     Hex(ResampledBy(path, filter, used, src, c.To.width(), c.To.height()));
                 if (actual != expected) {
