@@ -6,6 +6,7 @@
 #include "artwork/Layout.h"
 #include "colouring/KoloryWykaz.h"
 #include "colouring/Palette.h"
+#include "common/BarwikiError.h"
 #include "common/Texts.h"
 #include "imaging/ImageLoaders.h"
 #include "library/AddPictures.h"

@@ -50,8 +50,11 @@ inline const QString EmptyFolderLines[] = {
     QStringLiteral("Wybierz inny."),
 };
 
-// The error box's message when memory runs out.
+// The error box's message when memory runs out, and for a failure the
+// program has no words of its own for (its details go to the standard error
+// output only, see common/Failure.h).
 inline const QString OutOfMemory = QStringLiteral("Za mało pamięci");
+inline const QString UnexpectedError = QStringLiteral("Wystąpił nieoczekiwany błąd");
 
 // Thumbnails. %1 is the picture's file name.
 inline const QString CannotShowThumbnail = QStringLiteral("Nie można pokazać miniaturki obrazka „%1”: ");
