@@ -5,7 +5,7 @@
 #include "common/Texts.h"
 #include "imaging/ArtworkForScreen.h"
 #include "imaging/ImageLoaders.h"
-#include "library/LibraryLocation.h"
+#include "library/FolderIconChoice.h"
 #include "library/PictureLibrary.h"
 #include "widgets/Controls.h"
 #include "widgets/ErrorBox.h"

@@ -1,7 +1,5 @@
 #include "common/AtomicFile.h"
 
-#include "common/Texts.h"
-
 #include <QDir>
 #include <QFileInfo>
 
@@ -101,34 +99,10 @@ private:
 
 [[noreturn]] void Fail(const QString &path, int error)
 {
-    throw FileWriteError(path, FileErrorCause(error));
+    throw FileWriteError(path, error);
 }
 
 } // namespace
-
-FileWriteError::FileWriteError(const QString &path, const QString &cause)
-    : BarwikiError(Texts::CannotWriteFile.arg(QFileInfo(path).fileName(), cause)),
-      Path(path), Cause(cause)
-{
-}
-
-QString FileErrorCause(int error)
-{
-    switch (error) {
-    case ENOSPC: return Texts::CauseDiskFull;
-    case EDQUOT: return Texts::CauseQuota;
-    case EACCES:
-    case EPERM: return Texts::CauseNoPermission;
-    case EROFS: return Texts::CauseReadOnly;
-    case ENOENT:
-    case ENOTDIR: return Texts::CauseNoFolder;
-    case EISDIR: return Texts::CauseIsFolder;
-    case ENAMETOOLONG: return Texts::CauseNameTooLong;
-    case EFBIG: return Texts::CauseFileTooLarge;
-    case EIO: return Texts::CauseDeviceError;
-    default: return Texts::CauseWriteError;
-    }
-}
 
 void WriteFileAtomically(const QString &path, const QByteArray &bytes, LinkPolicy links)
 {
