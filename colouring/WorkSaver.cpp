@@ -4,41 +4,35 @@
 
 WorkSaver::WorkSaver(Notify notify) : Notifier(std::move(notify))
 {
-    Worker = std::thread([this] { Run(); });
+    // One thread: the saves keep their order and never overlap.
+    Pool.setMaxThreadCount(1);
 }
 
 WorkSaver::~WorkSaver()
 {
-    {
-        std::lock_guard lock(Mutex);
-        Stopping = true;
-    }
-    Wake.notify_all();
-    Worker.join();
+    Pool.waitForDone();
 }
 
 void WorkSaver::Queue(SaveJob job)
 {
     {
         std::lock_guard lock(Mutex);
-        bool replaced = false;
         for (SaveJob &waiting : Queued) {
             if (waiting.Work == job.Work) {
+                // The turn already asked for writes the newest state.
                 waiting = std::move(job);
-                replaced = true;
-                break;
+                return;
             }
         }
-        if (!replaced)
-            Queued.push_back(std::move(job));
+        Queued.push_back(std::move(job));
     }
-    Wake.notify_one();
+    // One turn for each save in the queue; the pool runs them in order.
+    Pool.start([this] { SaveNext(); });
 }
 
 void WorkSaver::WaitUntilIdle()
 {
-    std::unique_lock lock(Mutex);
-    Idle.wait(lock, [this] { return Queued.empty() && !Busy; });
+    Pool.waitForDone();
 }
 
 std::vector<SaveResult> WorkSaver::TakeResults()
@@ -53,29 +47,23 @@ int WorkSaver::Pending() const
     return int(Queued.size()) + (Busy ? 1 : 0);
 }
 
-void WorkSaver::Run()
+void WorkSaver::SaveNext()
 {
-    for (;;) {
-        SaveJob job;
-        {
-            std::unique_lock lock(Mutex);
-            Wake.wait(lock, [this] { return Stopping || !Queued.empty(); });
-            if (Queued.empty())
-                return; // stopping, and every save is done
-            job = std::move(Queued.front());
-            Queued.pop_front();
-            Busy = true;
-        }
-        SaveResult result = SaveWork(std::move(job));
-        {
-            std::lock_guard lock(Mutex);
-            Results.push_back(std::move(result));
-            Busy = false;
-        }
-        Idle.notify_all();
-        // Told once the saver counts the save as done, so that the news finds
-        // it idle when nothing else waits.
-        if (Notifier)
-            Notifier();
+    SaveJob job;
+    {
+        std::lock_guard lock(Mutex);
+        job = std::move(Queued.front());
+        Queued.pop_front();
+        Busy = true;
     }
+    SaveResult result = SaveWork(std::move(job));
+    {
+        std::lock_guard lock(Mutex);
+        Results.push_back(std::move(result));
+        Busy = false;
+    }
+    // Told once the saver counts the save as done, so that the news finds it
+    // idle when nothing else waits.
+    if (Notifier)
+        Notifier();
 }

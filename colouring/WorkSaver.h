@@ -2,17 +2,21 @@
 
 #include "colouring/SaveWork.h"
 
-#include <condition_variable>
+#include <QThreadPool>
+
 #include <deque>
 #include <functional>
 #include <mutex>
-#include <thread>
 #include <vector>
 
-// Runs saves one after another on a thread of its own, so that encoding and
+// Runs saves one after another in the background, so that encoding and
 // writing never hold up a press and two saves of one file never overlap. A
 // save asked for while an earlier one of the same work still waits replaces
 // it: only the newest state is written.
+//
+// The saves run on a pool of one thread of their own (QThreadPool, as the
+// browser's thumbnails): with one thread, the saves run in the order they
+// were asked for, each after the last has finished.
 class WorkSaver
 {
 public:
@@ -27,22 +31,21 @@ public:
     WorkSaver &operator=(const WorkSaver &) = delete;
 
     void Queue(SaveJob job);
-    // Blocks until every save asked for so far has finished.
+    // Blocks until every save asked for so far has finished, and its news
+    // has been handed on.
     void WaitUntilIdle();
-    std::vector<SaveResult> TakeResults();
+    [[nodiscard]] std::vector<SaveResult> TakeResults();
     // Saves asked for and not finished yet.
-    int Pending() const;
+    [[nodiscard]] int Pending() const;
 
 private:
-    void Run();
+    // One turn of the saving thread: the save at the front of the queue.
+    void SaveNext();
 
     Notify Notifier;
     mutable std::mutex Mutex;
-    std::condition_variable Wake;
-    std::condition_variable Idle;
     std::deque<SaveJob> Queued;
     std::vector<SaveResult> Results;
     bool Busy = false;
-    bool Stopping = false;
-    std::thread Worker;
+    QThreadPool Pool; // last: it finishes its saves before the rest goes
 };
