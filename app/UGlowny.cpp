@@ -4,6 +4,7 @@
 #include "app/UMiniatury.h"
 #include "colouring/KoloryWykaz.h"
 #include "colouring/Palette.h"
+#include "common/BarwikiError.h"
 #include "common/Texts.h"
 #include "imaging/ImageLoaders.h"
 #include "layout/ArtworkNames.h"

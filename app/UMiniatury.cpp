@@ -5,7 +5,7 @@
 #include "imaging/ImageLoaders.h"
 #include "layout/ArtworkNames.h"
 #include "layout/Layout.h"
-#include "library/LibraryLocation.h"
+#include "library/FolderIconChoice.h"
 #include "library/PictureLibrary.h"
 #include "widgets/Controls.h"
 #include "widgets/ErrorBox.h"

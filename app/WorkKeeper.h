@@ -1,6 +1,6 @@
 #pragma once
 
-#include "colouring/SaveWork.h"
+#include "colouring/WorkSaver.h"
 #include "common/ProgramState.h"
 
 #include <QObject>

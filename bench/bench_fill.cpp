@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr TColor Fill = ColourFromRgb(153, 205, 255);
+constexpr Colour Fill = ColourFromRgb(153, 205, 255);
 
 struct Scene
 {

@@ -127,7 +127,7 @@ void BM_PressHandler(benchmark::State &state)
     const bool keeping = variant != 0;
     Program &program = TheProgram();
     TFGlowny &window = *program.Window;
-    const TColor colours[2] = {ColourFromRgb(153, 205, 255), ColourFromRgb(255, 200, 0)};
+    const Colour colours[2] = {ColourFromRgb(153, 205, 255), ColourFromRgb(255, 200, 0)};
     double cpu = 0;
     int turn = 0;
     for (auto _ : state) {

@@ -2,6 +2,7 @@
 
 #include "colouring/Canvas.h"
 #include "common/BarwikiError.h"
+#include "common/Failure.h"
 #include "common/Texts.h"
 #include "imaging/ImageLoaders.h"
 #include "imaging/Resampler.h"
@@ -14,7 +15,6 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
-#include <new>
 #include <utility>
 #include <vector>
 
@@ -56,16 +56,13 @@ namespace {
 QString FailureMessage(const QString &fileName, const std::exception_ptr &failure)
 {
     const QString prefix = Texts::CannotShowThumbnail.arg(fileName);
+    const QString text = FailureText(failure, FailureWording::Cause);
     try {
         std::rethrow_exception(failure);
-    } catch (const BarwikiError &error) {
-        return error.message().contains(fileName) ? error.message() : prefix + error.message();
-    } catch (const std::bad_alloc &) {
-        return prefix + Texts::CauseOutOfMemory;
-    } catch (const std::exception &error) {
-        return prefix + QString::fromLocal8Bit(error.what());
+    } catch (const BarwikiError &) {
+        return text.contains(fileName) ? text : prefix + text;
     } catch (...) {
-        return prefix + Texts::CauseUnknown;
+        return prefix + text;
     }
 }
 

@@ -16,17 +16,17 @@ namespace {
 
 constexpr int AreaWidth = Layout::Canvas::Size.width();
 constexpr int AreaHeight = Layout::Canvas::Size.height();
-constexpr TColor White = ColourFromRgb(255, 255, 255);
-constexpr TColor Black = 0;
+constexpr Colour White = ColourFromRgb(255, 255, 255);
+constexpr Colour Black = 0;
 
-TColor PixelAt(const QImage &image, int x, int y)
+Colour PixelAt(const QImage &image, int x, int y)
 {
     const uchar *p = image.constScanLine(y) + 3 * x;
     return ColourFromRgb(p[0], p[1], p[2]);
 }
 
 // Fills the part of the rectangle that lies on the bitmap.
-void FillRect(QImage &image, QRect rect, TColor colour)
+void FillRect(QImage &image, QRect rect, Colour colour)
 {
     if (!image.isNull() && image.format() != QImage::Format_RGB888)
         image.convertTo(QImage::Format_RGB888);
@@ -84,12 +84,12 @@ bool PictureCanvas::Press(MouseButton button, int x, int y)
     if (Image.format() != QImage::Format_RGB888)
         Image.convertTo(QImage::Format_RGB888);
 
-    const TColor pressed = PixelAt(Image, x, y);
+    const Colour pressed = PixelAt(Image, x, y);
     if (pressed == Black)
         return false; // outlines are never filled
     if (State.CurrentPicture == -1)
         return false; // the start picture is not for colouring
-    TColor fill;
+    Colour fill;
     switch (button) {
     case MouseButton::Left: fill = State.LeftColour; break;
     case MouseButton::Right: fill = State.RightColour; break;

@@ -20,7 +20,7 @@ public:
         std::memcpy(Words, Bytes, sizeof Words);
         std::memcpy(&Head, Bytes, 2);
     }
-    static PixelPattern From(TColor c)
+    static PixelPattern From(Colour c)
     {
         const uchar rgb[3] = {uchar(ColourRed(c)), uchar(ColourGreen(c)), uchar(ColourBlue(c))};
         return PixelPattern(rgb);
@@ -90,7 +90,7 @@ int ExtendLeft(uchar *line, int x, const PixelPattern &old, const PixelPattern &
 
 } // namespace
 
-std::int64_t FloodFiller::Fill(QImage &image, int x, int y, TColor fill)
+std::int64_t FloodFiller::Fill(QImage &image, int x, int y, Colour fill)
 {
     RunList.clear();
     Stack.clear();
@@ -160,7 +160,7 @@ std::int64_t FloodFiller::Fill(QImage &image, int x, int y, TColor fill)
     return changed;
 }
 
-void PaintRuns(QImage &image, const std::vector<FillRun> &runs, TColor colour)
+void PaintRuns(QImage &image, const std::vector<FillRun> &runs, Colour colour)
 {
     if (image.isNull() || runs.empty())
         return;

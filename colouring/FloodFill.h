@@ -37,7 +37,7 @@ public:
     // holds exactly the pixels that changed; they all had the seed's colour
     // before. A fill colour equal to the seed's colour changes nothing and
     // leaves Runs() empty. Returns the number of pixels changed.
-    std::int64_t Fill(QImage &image, int x, int y, TColor fill);
+    std::int64_t Fill(QImage &image, int x, int y, Colour fill);
 
     const std::vector<FillRun> &Runs() const { return RunList; }
     void ClearRuns() { RunList.clear(); }
@@ -57,4 +57,4 @@ private:
 // Paints every pixel of the runs with the given colour: the undo of a fill,
 // with the colour the pixels had before it. Runs (or parts of them) outside
 // the image are skipped.
-void PaintRuns(QImage &image, const std::vector<FillRun> &runs, TColor colour);
+void PaintRuns(QImage &image, const std::vector<FillRun> &runs, Colour colour);

@@ -77,7 +77,7 @@ QString PaletteImageName(int set)
     return QString::fromLatin1(names[set - 1]);
 }
 
-TColor SwatchColour(int set, int cell)
+Colour SwatchColour(int set, int cell)
 {
     if (cell < 1 || cell > PaletteCellCount)
         cell = 1;

@@ -11,11 +11,11 @@
 inline constexpr int PaletteSetCount = 10;
 inline constexpr int PaletteCellCount = 20;
 
-using PaletteColours = std::array<TColor, PaletteCellCount>;
+using PaletteColours = std::array<Colour, PaletteCellCount>;
 extern const std::array<PaletteColours, PaletteSetCount> PaletteTable;
 
 // Name of the built-in swatch image of set 1..10 ("Podstawa", ...).
 QString PaletteImageName(int set);
 
 // Colour of cell 1..20 of set 1..10; any other cell number gives cell 1.
-TColor SwatchColour(int set, int cell);
+Colour SwatchColour(int set, int cell);

@@ -8,7 +8,7 @@ SwatchHit SwatchHitAt(QPoint point)
     return {point.x() / Layout::Swatch::HitCell + 1, point.y() / Layout::Swatch::HitCell + 1};
 }
 
-TColor PaletteColour(int set, int column, int row)
+Colour PaletteColour(int set, int column, int row)
 {
     return SwatchColour(set, column + 4 * (row - 1));
 }

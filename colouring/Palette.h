@@ -16,4 +16,4 @@ struct SwatchHit
 SwatchHit SwatchHitAt(QPoint point);
 
 // Colour of cell column + 4 x (row - 1) of the given set.
-TColor PaletteColour(int set, int column, int row);
+Colour PaletteColour(int set, int column, int row);

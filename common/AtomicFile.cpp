@@ -1,7 +1,5 @@
 #include "common/AtomicFile.h"
 
-#include "common/Texts.h"
-
 #include <QDir>
 #include <QFileInfo>
 
@@ -83,15 +81,15 @@ public:
     TemporaryFile(const TemporaryFile &) = delete;
     TemporaryFile &operator=(const TemporaryFile &) = delete;
 
-    int fd() const { return Fd; }
-    const QByteArray &name() const { return Name; }
-    int close()
+    int Descriptor() const { return Fd; }
+    const QByteArray &Path() const { return Name; }
+    int Close()
     {
         const int result = ::close(Fd);
         Fd = -1;
         return result;
     }
-    void keep() { Kept = true; }
+    void Keep() { Kept = true; }
 
 private:
     QByteArray Name;
@@ -101,34 +99,10 @@ private:
 
 [[noreturn]] void Fail(const QString &path, int error)
 {
-    throw FileWriteError(path, FileErrorCause(error));
+    throw FileWriteError(path, error);
 }
 
 } // namespace
-
-FileWriteError::FileWriteError(const QString &path, const QString &cause)
-    : BarwikiError(Texts::CannotWriteFile.arg(QFileInfo(path).fileName(), cause)),
-      Path(path), Cause(cause)
-{
-}
-
-QString FileErrorCause(int error)
-{
-    switch (error) {
-    case ENOSPC: return Texts::CauseDiskFull;
-    case EDQUOT: return Texts::CauseQuota;
-    case EACCES:
-    case EPERM: return Texts::CauseNoPermission;
-    case EROFS: return Texts::CauseReadOnly;
-    case ENOENT:
-    case ENOTDIR: return Texts::CauseNoFolder;
-    case EISDIR: return Texts::CauseIsFolder;
-    case ENAMETOOLONG: return Texts::CauseNameTooLong;
-    case EFBIG: return Texts::CauseFileTooLarge;
-    case EIO: return Texts::CauseDeviceError;
-    default: return Texts::CauseWriteError;
-    }
-}
 
 void WriteFileAtomically(const QString &path, const QByteArray &bytes, LinkPolicy links)
 {
@@ -152,13 +126,13 @@ void WriteFileAtomically(const QString &path, const QByteArray &bytes, LinkPolic
     RemoveStaleTemporaries(folder, base);
 
     TemporaryFile temp(file + ".XXXXXX");
-    if (temp.fd() < 0)
+    if (temp.Descriptor() < 0)
         Fail(path, errno);
 
     const char *data = bytes.constData();
     qsizetype left = bytes.size();
     while (left > 0) {
-        const ssize_t written = ::write(temp.fd(), data, static_cast<size_t>(left));
+        const ssize_t written = ::write(temp.Descriptor(), data, static_cast<size_t>(left));
         if (written < 0) {
             if (errno == EINTR)
                 continue;
@@ -167,19 +141,19 @@ void WriteFileAtomically(const QString &path, const QByteArray &bytes, LinkPolic
         data += written;
         left -= written;
     }
-    if (::fchmod(temp.fd(), ModeFor(file)) != 0)
+    if (::fchmod(temp.Descriptor(), ModeFor(file)) != 0)
         Fail(path, errno);
     // The data must be on the disk before the name points at it: otherwise a
     // power cut right after the rename can leave an empty file.
-    if (::fsync(temp.fd()) != 0)
+    if (::fsync(temp.Descriptor()) != 0)
         Fail(path, errno);
-    if (temp.close() != 0)
+    if (temp.Close() != 0)
         Fail(path, errno);
     // rename() replaces the directory entry itself, so a link in its place is
     // replaced, never the file it points to.
-    if (::rename(temp.name().constData(), file.constData()) != 0)
+    if (::rename(temp.Path().constData(), file.constData()) != 0)
         Fail(path, errno);
-    temp.keep();
+    temp.Keep();
 
     // Make the rename itself durable.
     const int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

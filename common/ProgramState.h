@@ -31,12 +31,12 @@ struct ProgramState
     QString SettingsPath;
 
     int PaletteSet = 0;              // 1 to 10 once started
-    TColor LeftColour = 0;
-    TColor RightColour = 0;
+    Colour LeftColour = 0;
+    Colour RightColour = 0;
 
     bool UndoAvailable = false;
     QPoint UndoPoint;
-    TColor UndoColour = 0;
+    Colour UndoColour = 0;
 
     QStringList FolderList;
     std::array<std::int32_t, 8> FolderIcons{}; // indexed 1 to 7; [0] unused

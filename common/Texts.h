@@ -50,8 +50,11 @@ inline const QString EmptyFolderLines[] = {
     QStringLiteral("Wybierz inny."),
 };
 
-// The error box's message when memory runs out.
+// The error box's message when memory runs out, and for a failure the
+// program has no words of its own for (its details go to the standard error
+// output only, see common/Failure.h).
 inline const QString OutOfMemory = QStringLiteral("Za mało pamięci");
+inline const QString UnexpectedError = QStringLiteral("Wystąpił nieoczekiwany błąd");
 
 // Thumbnails. %1 is the picture's file name.
 inline const QString CannotShowThumbnail = QStringLiteral("Nie można pokazać miniaturki obrazka „%1”: ");
@@ -122,6 +125,9 @@ inline const QString CauseNameTooLong = QStringLiteral("nazwa jest za długa");
 inline const QString CauseFileTooLarge = QStringLiteral("plik jest za duży");
 inline const QString CauseDeviceError = QStringLiteral("błąd urządzenia");
 inline const QString CauseWriteError = QStringLiteral("błąd zapisu");
+// A folder that cannot be made. %1 is the folder's name, %2 one of the causes
+// above or CauseFileInTheWay, CauseFileInPath.
+inline const QString CannotMakeFolder = QStringLiteral("Nie można utworzyć folderu „%1”: %2");
 
 // The built-in artwork. %1 is the artwork's name.
 inline const QString NoBuiltInPicture = QStringLiteral("Brak wbudowanego obrazka „%1”.");
@@ -142,6 +148,11 @@ inline const QString CauseTooManyPages = QStringLiteral("dokument ma więcej ni�
 inline const QString CauseCannotMakeFolder = QStringLiteral("nie można utworzyć folderu „%1” (%2)");
 inline const QString CauseLibraryReadOnly =
     QStringLiteral("biblioteka obrazków jest tylko do odczytu (nie udało się utworzyć własnej)");
+// A page written before its file failed, which could not be taken away
+// again: it stays in the folder. %1 is the page's file name, %2 the file
+// added, %3 the cause.
+inline const QString PageLeftBehind = QStringLiteral(
+    "Strona „%1” obrazka „%2” została w folderze, bo nie można jej usunąć: %3");
 
 // The library folder that pictures opened with the program or dropped onto
 // its window go to.

@@ -30,7 +30,7 @@ constexpr int MaxSide = 64;
 
 // Black outlines, two region colours, white: the colours of a picture being
 // coloured; the fill colour is one of them or a palette-like other.
-const TColor Colours[] = {0x000000, 0xFFFFFF, 0xFFCD99, 0x3366CC};
+const Colour Colours[] = {0x000000, 0xFFFFFF, 0xFFCD99, 0x3366CC};
 
 bool SamePixel(const uchar *a, const uchar *b)
 {
@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const int h = 1 + in.Byte() % MaxSide;
     const int seedX = in.Byte() % w;
     const int seedY = in.Byte() % h;
-    const TColor fill = Colours[in.Byte() % 4];
+    const Colour fill = Colours[in.Byte() % 4];
 
     // Two bits a pixel from the input, so that the regions have shapes.
     QImage image(w, h, QImage::Format_RGB888);
@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (int i = 0; i < w * h; ++i) {
         if (i % 4 == 0)
             bits = in.Byte();
-        const TColor c = Colours[(bits >> (2 * (i % 4))) & 3];
+        const Colour c = Colours[(bits >> (2 * (i % 4))) & 3];
         uchar *p = image.scanLine(i / w) + (i % w) * 3;
         p[0] = uchar(c & 0xFF);
         p[1] = uchar((c >> 8) & 0xFF);
@@ -87,8 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     const QImage before = image.copy();
     const uchar *seedPixel = before.constScanLine(seedY) + seedX * 3;
-    const TColor seedColour = TColor(seedPixel[0]) | TColor(seedPixel[1]) << 8
-        | TColor(seedPixel[2]) << 16;
+    const Colour seedColour = Colour(seedPixel[0]) | Colour(seedPixel[1]) << 8
+        | Colour(seedPixel[2]) << 16;
 
     // One filler for every input, as the canvas keeps one.
     static FloodFiller filler;

@@ -112,7 +112,7 @@ void EraseSpecks(GreyPicture &grey, const RegionLabels &spots, const PaperTone &
         const PixelRun &run = spots.Runs[i];
         std::uint8_t *line = grey.row(run.Y);
         for (int x = run.X0; x <= run.X1; ++x)
-            line[x] = std::uint8_t(std::clamp(std::lround(paper.at(float(x) + 0.5f, float(run.Y) + 0.5f)), 0L, 255L));
+            line[x] = std::uint8_t(std::clamp(std::lround(paper.At(float(x) + 0.5f, float(run.Y) + 0.5f)), 0L, 255L));
     }
 }
 

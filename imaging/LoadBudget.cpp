@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-std::int64_t LoadBudget::peak() const
+std::int64_t LoadBudget::PeakBytes() const
 {
     const std::lock_guard<std::mutex> guard(Lock);
     return Peak;

@@ -17,9 +17,9 @@ public:
     LoadBudget(const LoadBudget &) = delete;
     LoadBudget &operator=(const LoadBudget &) = delete;
 
-    std::int64_t total() const { return Total; }
+    std::int64_t TotalBytes() const { return Total; }
     // The most held at once so far.
-    std::int64_t peak() const;
+    std::int64_t PeakBytes() const;
 
 private:
     friend class LoadShare;
@@ -52,7 +52,7 @@ public:
     // Makes the share `bytes` after a load, when it keeps less; never grows.
     void ShrinkTo(std::int64_t bytes);
 
-    std::int64_t held() const { return Mine; }
+    std::int64_t HeldBytes() const { return Mine; }
 
 private:
     LoadBudget &Budget;

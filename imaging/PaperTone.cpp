@@ -116,7 +116,7 @@ void PaperTone::rowThresholds(int y, float share, std::vector<std::uint8_t> &out
     // The levels at the blocks' centres, straight lines between them,
     // the first and last level kept out to the edges.
     for (int c = 0; c < Columns; ++c)
-        column[std::size_t(c)] = levelOf(share, column[std::size_t(c)]);
+        column[std::size_t(c)] = LevelOf(share, column[std::size_t(c)]);
     const int width = int(out.size());
     auto put = [&out](int x, float level) {
         out[std::size_t(x)] = std::uint8_t(std::clamp(std::floor(level) + 1.0f, 0.0f, 255.0f));

@@ -25,15 +25,15 @@ public:
 
     // The paper's tone at picture coordinates (pixel centres at +0.5),
     // interpolated between the blocks' centres.
-    float at(float x, float y) const
+    float At(float x, float y) const
     {
         const float u = std::clamp(x / float(Block) - 0.5f, 0.0f, float(Columns - 1));
         const float v = std::clamp(y / float(Block) - 0.5f, 0.0f, float(Rows - 1));
         const int c0 = int(u), r0 = int(v);
         const int c1 = std::min(c0 + 1, Columns - 1), r1 = std::min(r0 + 1, Rows - 1);
         const float fu = u - float(c0), fv = v - float(r0);
-        const float top = lerp(r0, c0, c1, fu);
-        const float bottom = lerp(r1, c0, c1, fu);
+        const float top = Lerp(r0, c0, c1, fu);
+        const float bottom = Lerp(r1, c0, c1, fu);
         return top + (bottom - top) * fv;
     }
 
@@ -45,20 +45,20 @@ public:
 
     // How dark a grey level is against the paper tone: 0 at the paper, 1 at the
     // ink, and beyond either.
-    float darkness(float grey, float paper) const
+    float Darkness(float grey, float paper) const
     {
         return (paper - grey) / std::max(paper - Ink, SmallestContrast);
     }
 
     // The grey level at which a pixel where the paper has the given tone is
     // as dark as the given share of the ink.
-    float levelOf(float share, float paper) const
+    float LevelOf(float share, float paper) const
     {
         return paper - share * std::max(paper - Ink, SmallestContrast);
     }
 
 private:
-    float lerp(int r, int c0, int c1, float f) const
+    float Lerp(int r, int c0, int c1, float f) const
     {
         const float a = Level[std::size_t(r) * Columns + c0];
         const float b = Level[std::size_t(r) * Columns + c1];

@@ -89,10 +89,10 @@ std::optional<QImage> PreparePage(const QImage &picture)
         float *out = dark.data() + std::size_t(y0 + j) * pw + x0;
         for (int i = 0; i < window.Width; ++i) {
             const float sx = float(bounds.left() + (x0 + i + 0.5 - left) / scale);
-            const float tone = paper.at(sx, sy);
-            out[i] = paper.darkness(average[i], tone);
+            const float tone = paper.At(sx, sy);
+            out[i] = paper.Darkness(average[i], tone);
             if (shrinking)
-                out[i] = std::max(out[i], ThinLineShare * paper.darkness(float(least[i]), tone));
+                out[i] = std::max(out[i], ThinLineShare * paper.Darkness(float(least[i]), tone));
         }
     }
 

@@ -2,36 +2,32 @@
 
 #include "common/AtomicFile.h"
 #include "common/BarwikiError.h"
+#include "common/Files.h"
 #include "common/Texts.h"
 #include "imaging/PrepareFile.h"
 #include "library/PictureLibrary.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
-#include <filesystem>
-#include <system_error>
-#include <utility>
+#include <new>
 
 namespace {
 
-// Room left in a 255-byte file name for " 123 45.png" after the stem.
+// The longest stem a page's name starts with, in bytes: the stem is cut
+// before the page's number is added, so that the number always survives, and
+// the name, with the number and a free-name number (" 123 45.png"), stays far
+// inside the file system's limit (MaxNameBytes), so that FreeName never
+// shortens it further. Names of pages already in libraries were made with
+// this length; a file added again finds the same stem and the next number.
 constexpr qsizetype MaxStemBytes = 200;
+
+const QString PageExtension = QStringLiteral(".png");
 
 QString FileName(const QString &path)
 {
     const QString name = QFileInfo(path).fileName();
     return name.isEmpty() ? path : name;
-}
-
-// Whether anything (a file, a folder, a link, even a dangling one) has the
-// name.
-bool Taken(const QString &path)
-{
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
 }
 
 // The library folder pages go to, made when the first page is about to be
@@ -41,47 +37,24 @@ class PageFolder
 public:
     explicit PageFolder(const QString &path) : Path(path) {}
 
-    // Makes the folder and any missing folder above it; an empty text when
-    // the folder is there, else the cause, in Polish.
-    QString make()
+    // Makes the folder and any missing folder above it; throws FolderError
+    // when it cannot, and tries again at the next call.
+    void Make()
     {
         if (Made)
-            return {};
-        // The folders that do not exist yet, from the deepest up.
-        QStringList missing;
-        for (QString at = QDir::cleanPath(Path); !at.isEmpty() && !Taken(at);) {
-            missing << at;
-            const QString up = QFileInfo(at).path();
-            if (up == at)
-                break;
-            at = up;
-        }
-        std::error_code error;
-        std::filesystem::create_directories(QFile::encodeName(Path).toStdString(), error);
-        const QFileInfo made(Path);
-        if (error || !made.isDir()) {
-            QString reason;
-            if (made.exists() && !made.isDir())
-                reason = Texts::CauseFileInTheWay;
-            else if (error && error.value() == ENOTDIR)
-                reason = Texts::CauseFileInPath;
-            else
-                reason = FileErrorCause(error ? error.value() : EIO);
-            return Texts::CauseCannotMakeFolder.arg(QDir(Path).dirName(), reason);
-        }
+            return;
+        QStringList created;
+        MakeFolders(Path, &created);
         Made = true;
-        Created = missing;
-        return {};
+        Created = created;
     }
 
     // The folders made here go again when nothing was written into them;
     // only empty ones, so nothing anyone else put there meanwhile is lost.
-    void removeIfUnused(bool used)
+    void RemoveIfUnused(bool used)
     {
-        if (used)
-            return;
-        for (const QString &folder : std::as_const(Created))
-            QDir().rmdir(folder);
+        if (!used)
+            RemoveEmptyFolders(Created);
     }
 
 private:
@@ -108,15 +81,6 @@ QString PageStem(const QString &path, int pageNumber)
     return stem;
 }
 
-QString FreePageName(const QString &folderPath, const QString &stem)
-{
-    const QDir folder(folderPath);
-    QString name = stem + QStringLiteral(".png");
-    for (int n = 2; Taken(folder.filePath(name)); ++n)
-        name = stem + QLatin1Char(' ') + QString::number(n) + QStringLiteral(".png");
-    return name;
-}
-
 AddedPictures AddPictures(const QString &folderPath, const QStringList &files)
 {
     AddedPictures added;
@@ -135,30 +99,45 @@ AddedPictures AddPictures(const QString &folderPath, const QStringList &files)
         }
 
         // A file in the folder's place, or in the place of a folder above it.
-        if (const QString cause = pageFolder.make(); !cause.isEmpty()) {
-            added.Failures << Texts::CannotAddPicture.arg(FileName(file), cause);
+        try {
+            pageFolder.Make();
+        } catch (const FolderError &e) {
+            added.Failures << Texts::CannotAddPicture.arg(
+                FileName(file), Texts::CauseCannotMakeFolder.arg(QDir(folderPath).dirName(), e.cause()));
             continue;
         }
         QStringList written;
+        QString cause;
         try {
             for (const PreparedPage &page : pages) {
-                const QString name = FreePageName(folderPath, PageStem(file, page.Number));
-                const QByteArray png = EncodePagePng(page.Page);
-                if (png.isEmpty())
-                    throw FileWriteError(folder.filePath(name), Texts::CauseWriteError);
-                WriteFileAtomically(folder.filePath(name), png);
+                const QString name = FreeName(folderPath, PageStem(file, page.Number), PageExtension);
+                WriteFileAtomically(folder.filePath(name), EncodePagePng(page.Page));
                 written << name;
             }
         } catch (const FileWriteError &e) {
-            // All of the file's pages or none: the ones written go again.
-            for (const QString &name : written)
-                QFile::remove(folder.filePath(name));
-            added.Failures << Texts::CannotAddPicture.arg(FileName(file), e.cause());
+            cause = e.cause();
+        } catch (const BarwikiError &) {
+            // The page could not be encoded as PNG: nothing reached the disk.
+            cause = Texts::CauseWriteError;
+        }
+        if (!cause.isEmpty()) {
+            added.Failures << Texts::CannotAddPicture.arg(FileName(file), cause);
+            // All of the file's pages or none: the ones written go again. A
+            // page that cannot be removed stays where it is (it is a copy;
+            // nothing of the parent's is lost) and the parent is told, so
+            // that an unexpected page in the folder is explained.
+            for (const QString &name : written) {
+                try {
+                    RemoveFile(folder.filePath(name));
+                } catch (const FileError &left) {
+                    added.Failures << Texts::PageLeftBehind.arg(name, FileName(file), left.cause());
+                }
+            }
             continue;
         }
         added.Written << written;
     }
-    pageFolder.removeIfUnused(!added.Written.isEmpty());
+    pageFolder.RemoveIfUnused(!added.Written.isEmpty());
     return added;
 }
 

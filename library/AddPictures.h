@@ -7,37 +7,38 @@
 
 // Adding parents' pictures to a folder of the picture library: each file is
 // made into its colouring pages (imaging/PrepareFile.h), and each page is
-// written as a PNG into the folder under a name no file there has yet. No
-// file of the folder is ever written over.
+// written as a PNG into the folder under a name nothing there has yet
+// (FreeName, common/Files.h). No file of the folder is ever written over.
 
 struct AddedPictures
 {
     QStringList Written;    // names of the pages written into the folder, in order
-    QStringList Failures;   // one message for each file that could not be added
+    // One message for each file that could not be added, followed by one for
+    // each of its pages that could not be removed again.
+    QStringList Failures;
 };
 
 // A page's name without ".png": the file's name less its last extension,
 // and the page's number for a page of a document of several pages
 // ("kot.pdf", page 2: "kot 2"). Cut short, at a letter's boundary, so that a
 // page name with a number added still fits a file name.
-QString PageStem(const QString &path, int pageNumber);
-
-// "<stem>.png" in the folder, or "<stem> 2.png", "<stem> 3.png", ... with the
-// first number no file, folder or link of the folder has.
-QString FreePageName(const QString &folderPath, const QString &stem);
+[[nodiscard]] QString PageStem(const QString &path, int pageNumber);
 
 // Adds the files in order, creating the folder (and the library above it)
 // when missing. A file that cannot be read, or one of whose pages cannot be
 // written, adds nothing (its pages already written are removed again) and
 // gets one message that names it and the cause; the other files are still
-// added. A call that adds no page leaves no folder behind either.
-AddedPictures AddPictures(const QString &folderPath, const QStringList &files);
+// added. A page already written that cannot be removed again stays, and gets
+// a message of its own after its file's. A call that adds no page leaves no
+// folder behind either.
+[[nodiscard]] AddedPictures AddPictures(const QString &folderPath, const QStringList &files);
 
 // AddPictures into the named folder of the program's picture library. A
 // library that is only read (the installed samples, when the user's own
 // library cannot be made) takes nothing: every file gets that message.
-AddedPictures AddPicturesToLibrary(const ProgramState &state, const QString &folderName,
-                                   const QStringList &files);
+[[nodiscard]] AddedPictures AddPicturesToLibrary(const ProgramState &state,
+                                                 const QString &folderName,
+                                                 const QStringList &files);
 
 // Where a page just added to the named folder of the library lands: its file,
 // and its number (from 1) in the folder's file list. When the browser has a
@@ -50,5 +51,5 @@ struct AddedPageSpot
     QString Path;
     int Number = 0;
 };
-AddedPageSpot FindAddedPage(ProgramState &state, const QString &folderName,
+[[nodiscard]] AddedPageSpot FindAddedPage(ProgramState &state, const QString &folderName,
                             const QString &pageName);

@@ -40,7 +40,7 @@ struct LibraryLocation
 // itself when Obrazki/ lies beside the program, else the installed data
 // folder (<exeDir>/../share/barwiki/ for the default layout) when that holds
 // Obrazki/, else exeDir. Ends with "/".
-QString DataFolder(const QString &exeDir);
+[[nodiscard]] QString DataFolder(const QString &exeDir);
 
 // <picturesDir>/Barwiki/; empty when picturesDir is.
 QString UserLibraryFolder(const QString &picturesDir);
@@ -52,24 +52,17 @@ QString UserLibraryFolder();
 // whose own folder is userDir (UserLibraryFolder()), and creates the user's
 // library when the program is installed and the library does not exist yet.
 // Never throws: a library that cannot be made gives InstalledSamples.
-LibraryLocation LocateLibrary(const QString &exeDir, const QString &userDir);
+[[nodiscard]] LibraryLocation LocateLibrary(const QString &exeDir, const QString &userDir);
 
 // Makes userDir as a copy of the picture folders of samplesDir: every folder
 // that ListFolders lists, with its pictures and its Ico.dat. The copy is built
 // in a hidden folder beside userDir and renamed into place in one step, so the
 // library appears whole or not at all and an existing folder is never
 // replaced (one made meanwhile by another start of the program is kept and
-// counts as success). Returns an empty text on success, else the cause in
-// Polish; a failed copy leaves nothing behind, and the work folder of a start
-// killed half-way is removed by the next one.
-QString CreateUserLibrary(const QString &samplesDir, const QString &userDir);
-
-// An icon choice: icon n for folder f (1-based). Written to the folder's
-// Ico.dat when the library keeps choices (WriteFolderIcon: a failure throws
-// and changes nothing); in read-only samples kept in FolderIcons only, until
-// the program ends. Returns what to tell the user: the reason choices cannot
-// be kept, at the first such choice only; otherwise an empty text.
-QString ChooseFolderIcon(ProgramState &state, int n, int f);
+// counts as success). A failure throws FileError, whose error() says why; a
+// failed copy leaves nothing behind, and the work folder of a start killed
+// half-way is removed by the next one.
+void CreateUserLibrary(const QString &samplesDir, const QString &userDir);
 
 // Puts the location into the program-wide variables the library, the browser
 // and the about window read (LibraryDir, HelpDir, LibraryReadOnly).

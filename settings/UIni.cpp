@@ -2,6 +2,7 @@
 
 #include "common/AtomicFile.h"
 #include "common/BarwikiError.h"
+#include "common/Files.h"
 #include "common/Texts.h"
 #include "settings/UKodowanie.h"
 
@@ -149,8 +150,12 @@ void CreateSettingsFolders(const ProgramState &state)
     if (state.SettingsPath.isEmpty())
         return;
     // The whole chain is created: on a fresh account even the config folder
-    // itself may not exist yet.
-    QDir().mkpath(QFileInfo(state.SettingsPath).absolutePath());
+    // itself may not exist yet. A folder that cannot be made is told by the
+    // write that follows (CauseCannotCreateFolder), which finds it missing.
+    try {
+        MakeFolders(QFileInfo(state.SettingsPath).absolutePath());
+    } catch (const FolderError &) {
+    }
 }
 
 void AddEncodedText(const QString &text, QStringList &lines)

@@ -34,13 +34,13 @@ void SaveSettings(const ProgramState &state);
 
 // Sets SettingsPath under the config folder (empty when the config folder is
 // unknown) and returns whether a file, not a folder, exists there.
-bool LocateSettingsFile(ProgramState &state, const QString &configFolder);
+[[nodiscard]] bool LocateSettingsFile(ProgramState &state, const QString &configFolder);
 
 // Reads the file at SettingsPath. Returns false when it has no lines or its
 // first line does not decode to exactly AppShortName (FullScreen unchanged);
 // otherwise sets FullScreen from line 2 (0 when missing or not an integer) and
 // returns true. Throws BarwikiError when the file cannot be read.
-bool CheckSettingsFile(ProgramState &state);
+[[nodiscard]] bool CheckSettingsFile(ProgramState &state);
 
 // Writes both lines to SettingsPath, replacing the file as a whole: an
 // interrupted write leaves the old file. Throws BarwikiError on failure.

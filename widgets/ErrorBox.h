@@ -5,8 +5,7 @@
 #include <exception>
 #include <functional>
 
-#include "common/BarwikiError.h"
-#include "common/Texts.h"
+#include "common/Failure.h"
 
 // The application's error box: caption "Barwiki 1.0", error icon, OK, the
 // message with a full stop added when it does not end with one.
@@ -18,17 +17,14 @@ using ErrorBoxFunction = std::function<void(QWidget *parent, const QString &mess
 ErrorBoxFunction SetErrorBoxFunction(ErrorBoxFunction function);
 
 // Every event handler runs through this guard: an error that escapes the
-// handler is shown in the error box and the program goes on.
+// handler is shown in the error box, in the words FailureText gives it, and
+// the program goes on.
 template <typename Handler>
 void Guarded(QWidget *parent, Handler &&handler)
 {
     try {
         handler();
-    } catch (const BarwikiError &error) {
-        ShowErrorBox(parent, error.message());
-    } catch (const std::bad_alloc &) {
-        ShowErrorBox(parent, Texts::OutOfMemory);
-    } catch (const std::exception &error) {
-        ShowErrorBox(parent, QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        ShowErrorBox(parent, FailureText(std::current_exception()));
     }
 }

@@ -26,7 +26,7 @@ ScreenInfo FixedScreen(QRect workArea, QSize screen)
     return {[workArea] { return workArea; }, [screen] { return screen; }};
 }
 
-QRgb Rgb(TColor c) { return ColourToQRgb(c); }
+QRgb Rgb(Colour c) { return ColourToQRgb(c); }
 
 // The control of the panel that a press at the point reaches: the topmost
 // visible child there, as Qt hands a press to the last child shown above the
@@ -196,7 +196,7 @@ private slots:
         Started s;
         QTest::mouseClick(s.Window.LPaleta[set - 1], Qt::LeftButton);
         QCOMPARE(s.State.PaletteSet, set);
-        const TColor expected = PaletteTable[set - 1][cell - 1];
+        const Colour expected = PaletteTable[set - 1][cell - 1];
 
         ClickAt(s.Window.ImPodBarwiki, Qt::LeftButton, point);
         QCOMPARE(s.State.LeftColour, expected);

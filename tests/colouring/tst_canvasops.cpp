@@ -6,14 +6,14 @@
 
 namespace {
 
-constexpr TColor White = ColourFromRgb(255, 255, 255);
-constexpr TColor Black = 0;
-constexpr TColor LeftC = ColourFromRgb(153, 205, 255);
-constexpr TColor RightC = ColourFromRgb(255, 128, 0);
-constexpr TColor Green = ColourFromRgb(0, 255, 0);
-constexpr TColor AlmostBlack = ColourFromRgb(1, 0, 0);
+constexpr Colour White = ColourFromRgb(255, 255, 255);
+constexpr Colour Black = 0;
+constexpr Colour LeftC = ColourFromRgb(153, 205, 255);
+constexpr Colour RightC = ColourFromRgb(255, 128, 0);
+constexpr Colour Green = ColourFromRgb(0, 255, 0);
+constexpr Colour AlmostBlack = ColourFromRgb(1, 0, 0);
 
-void Put(QImage &image, int x, int y, TColor c)
+void Put(QImage &image, int x, int y, Colour c)
 {
     uchar *p = image.scanLine(y) + 3 * x;
     p[0] = uchar(ColourRed(c));
@@ -21,13 +21,13 @@ void Put(QImage &image, int x, int y, TColor c)
     p[2] = uchar(ColourBlue(c));
 }
 
-TColor Get(const QImage &image, QPoint p)
+Colour Get(const QImage &image, QPoint p)
 {
     const uchar *b = image.constScanLine(p.y()) + 3 * p.x();
     return ColourFromRgb(b[0], b[1], b[2]);
 }
 
-void FillBox(QImage &image, QRect r, TColor c)
+void FillBox(QImage &image, QRect r, Colour c)
 {
     for (int y = r.top(); y <= r.bottom(); ++y)
         for (int x = r.left(); x <= r.right(); ++x)
@@ -45,7 +45,7 @@ QImage Pattern(int w, int h)
     return image;
 }
 
-QImage Solid(int w, int h, TColor c)
+QImage Solid(int w, int h, Colour c)
 {
     QImage image(w, h, QImage::Format_RGB888);
     image.fill(ColourToQColor(c));
@@ -63,7 +63,7 @@ const QPoint PointQ(50, 50);    // LeftC block in the left half
 const QPoint PointP(450, 150);  // inside the RGB(1, 0, 0) box
 const QPoint PointK(290, 200);  // on the black line
 
-QImage Fixture(TColor ground = White)
+QImage Fixture(Colour ground = White)
 {
     QImage image = Solid(580, 400, ground);
     FillBox(image, QRect(290, 0, 1, 400), Black);
@@ -156,7 +156,7 @@ void TestCanvasOps::placement()
     for (int y = 0; y < canvas.height(); ++y)
         for (int x = 0; x < canvas.width(); ++x) {
             const QPoint p(x, y);
-            TColor expected;
+            Colour expected;
             if (shown.contains(p))
                 expected = Get(picture, p - shown.topLeft());
             else if (frame.contains(p))
@@ -216,10 +216,10 @@ void TestCanvasOps::pressInMarginFillsUpToFrame()
 void TestCanvasOps::fillAndUndo_data()
 {
     QTest::addColumn<QString>("script");
-    QTest::addColumn<TColor>("a");
-    QTest::addColumn<TColor>("b");
-    QTest::addColumn<TColor>("q");
-    QTest::addColumn<TColor>("p");
+    QTest::addColumn<Colour>("a");
+    QTest::addColumn<Colour>("b");
+    QTest::addColumn<Colour>("q");
+    QTest::addColumn<Colour>("p");
     QTest::addColumn<bool>("undoAvailable");
 
     QTest::newRow("left fill") << "LA" << LeftC << White << LeftC << AlmostBlack << true;
@@ -245,10 +245,10 @@ void TestCanvasOps::fillAndUndo_data()
 void TestCanvasOps::fillAndUndo()
 {
     QFETCH(QString, script);
-    QFETCH(TColor, a);
-    QFETCH(TColor, b);
-    QFETCH(TColor, q);
-    QFETCH(TColor, p);
+    QFETCH(Colour, a);
+    QFETCH(Colour, b);
+    QFETCH(Colour, q);
+    QFETCH(Colour, p);
     QFETCH(bool, undoAvailable);
 
     ProgramState state = ColouringState();

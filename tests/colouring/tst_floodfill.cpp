@@ -12,10 +12,10 @@
 
 namespace {
 
-constexpr TColor White = ColourFromRgb(255, 255, 255);
-constexpr TColor Black = 0;
+constexpr Colour White = ColourFromRgb(255, 255, 255);
+constexpr Colour Black = 0;
 
-void Put(QImage &image, int x, int y, TColor c)
+void Put(QImage &image, int x, int y, Colour c)
 {
     uchar *p = image.scanLine(y) + 3 * x;
     p[0] = uchar(ColourRed(c));
@@ -23,13 +23,13 @@ void Put(QImage &image, int x, int y, TColor c)
     p[2] = uchar(ColourBlue(c));
 }
 
-TColor Get(const QImage &image, int x, int y)
+Colour Get(const QImage &image, int x, int y)
 {
     const uchar *p = image.constScanLine(y) + 3 * x;
     return ColourFromRgb(p[0], p[1], p[2]);
 }
 
-QImage Blank(int w, int h, TColor c = White)
+QImage Blank(int w, int h, Colour c = White)
 {
     QImage image(w, h, QImage::Format_RGB888);
     image.fill(ColourToQColor(c));
@@ -37,9 +37,9 @@ QImage Blank(int w, int h, TColor c = White)
 }
 
 // Obviously right and slow: a queue of pixels, four neighbours each.
-void ReferenceFill(QImage &image, int x, int y, TColor fill)
+void ReferenceFill(QImage &image, int x, int y, Colour fill)
 {
-    const TColor old = Get(image, x, y);
+    const Colour old = Get(image, x, y);
     if (old == fill)
         return;
     std::deque<QPoint> queue{QPoint(x, y)};
@@ -77,7 +77,7 @@ QImage Noise(int w, int h, double blackShare, unsigned seed, QPoint start)
 // exact fill must stop at every byte difference.
 QImage NearColours(int w, int h, unsigned seed)
 {
-    const TColor colours[] = {ColourFromRgb(10, 20, 30), ColourFromRgb(11, 20, 30),
+    const Colour colours[] = {ColourFromRgb(10, 20, 30), ColourFromRgb(11, 20, 30),
                               ColourFromRgb(10, 21, 30), ColourFromRgb(10, 20, 31)};
     QImage image = Blank(w, h);
     std::mt19937 random(seed);
@@ -193,9 +193,9 @@ void TestFloodFill::matchesReference_data()
 {
     QTest::addColumn<QImage>("picture");
     QTest::addColumn<QPoint>("seed");
-    QTest::addColumn<TColor>("fill");
+    QTest::addColumn<Colour>("fill");
 
-    const TColor blue = ColourFromRgb(153, 205, 255);
+    const Colour blue = ColourFromRgb(153, 205, 255);
     QTest::newRow("blank") << Blank(580, 400) << QPoint(17, 300) << blue;
     QTest::newRow("one pixel") << Blank(1, 1) << QPoint(0, 0) << blue;
     QTest::newRow("one row") << Blank(300, 1) << QPoint(150, 0) << blue;
@@ -222,9 +222,9 @@ void TestFloodFill::matchesReference()
 {
     QFETCH(QImage, picture);
     QFETCH(QPoint, seed);
-    QFETCH(TColor, fill);
+    QFETCH(Colour, fill);
 
-    const TColor old = Get(picture, seed.x(), seed.y());
+    const Colour old = Get(picture, seed.x(), seed.y());
     QImage expected = picture.copy();
     ReferenceFill(expected, seed.x(), seed.y(), fill);
 
@@ -249,7 +249,7 @@ void TestFloodFill::diagonalLineHolds()
 {
     QImage image = Diagonal(400, 400);
     FloodFiller filler;
-    const TColor red = ColourFromRgb(255, 0, 0);
+    const Colour red = ColourFromRgb(255, 0, 0);
     const std::int64_t changed = filler.Fill(image, 399, 0, red); // above the line
     QCOMPARE(changed, std::int64_t(400 * 399 / 2));
     QCOMPARE(Get(image, 0, 399), White);
@@ -259,7 +259,7 @@ void TestFloodFill::diagonalLineHolds()
 
 void TestFloodFill::sameColourChangesNothing()
 {
-    const TColor blue = ColourFromRgb(153, 205, 255);
+    const Colour blue = ColourFromRgb(153, 205, 255);
     QImage image = Blank(50, 40, blue);
     const QImage before = image.copy();
     FloodFiller filler;
@@ -290,8 +290,8 @@ void TestFloodFill::workMemoryReused()
         Put(picture, 100, y, Black);
     QImage image = picture.copy();
     FloodFiller filler;
-    const TColor red = ColourFromRgb(255, 0, 0);
-    const TColor green = ColourFromRgb(0, 255, 0);
+    const Colour red = ColourFromRgb(255, 0, 0);
+    const Colour green = ColourFromRgb(0, 255, 0);
 
     QCOMPARE(filler.Fill(image, 0, 0, red), std::int64_t(100 * 100));
     QCOMPARE(filler.Fill(image, 199, 99, green), std::int64_t(99 * 100));

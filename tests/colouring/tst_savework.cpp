@@ -2,6 +2,7 @@
 // a save goes to, and files that stay whole when a write is cut short.
 
 #include "colouring/SaveWork.h"
+#include "colouring/WorkSaver.h"
 #include "common/AtomicFile.h"
 #include "common/Texts.h"
 #include "tests/FullDisk.h"

@@ -2,6 +2,7 @@
 // nothing in the folder is written over, and that a file that fails adds
 // nothing while the others are still added.
 
+#include "common/Files.h"
 #include "imaging/ImageLoaders.h"
 #include "library/AddPictures.h"
 #include "tests/BadFiles.h"
@@ -129,7 +130,7 @@ private slots:
             Write(dir.filePath(file), "x");
         for (const QString &folder : folders)
             QVERIFY(QDir(dir.path()).mkdir(folder));
-        QCOMPARE(FreePageName(dir.path(), QStringLiteral("kot")), name);
+        QCOMPARE(FreeName(dir.path(), QStringLiteral("kot"), QStringLiteral(".png")), name);
     }
 
     // A link that points nowhere still takes its name: writing there would
@@ -139,7 +140,7 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         QVERIFY(QFile::link(dir.filePath(QStringLiteral("nie ma")), dir.filePath(QStringLiteral("kot.png"))));
-        QCOMPARE(FreePageName(dir.path(), QStringLiteral("kot")), QStringLiteral("kot 2.png"));
+        QCOMPARE(FreeName(dir.path(), QStringLiteral("kot"), QStringLiteral(".png")), QStringLiteral("kot 2.png"));
     }
 
     // Good files are added beside the folder's own pictures, which stay as

@@ -4,6 +4,7 @@
 
 #include "common/BarwikiError.h"
 #include "common/Texts.h"
+#include "library/FolderIconChoice.h"
 #include "library/LibraryLocation.h"
 #include "library/PictureLibrary.h"
 

@@ -23,8 +23,8 @@ namespace {
 
 namespace M = Layout::Main;
 
-const TColor LeftStart = ColourFromRgb(153, 205, 255);  // the left button's colour at start
-const TColor RightStart = ColourFromRgb(255, 255, 255); // the right button's colour at start
+const Colour LeftStart = ColourFromRgb(153, 205, 255);  // the left button's colour at start
+const Colour RightStart = ColourFromRgb(255, 255, 255); // the right button's colour at start
 
 QImage Window(const char *path)
 {

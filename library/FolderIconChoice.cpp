@@ -1,0 +1,21 @@
+#include "library/FolderIconChoice.h"
+
+#include "common/BarwikiError.h"
+#include "common/Texts.h"
+#include "library/PictureLibrary.h"
+
+QString ChooseFolderIcon(ProgramState &state, int n, int f)
+{
+    if (state.LibraryReadOnly.isEmpty()) {
+        WriteFolderIcon(state, n, f);
+        state.FolderIcons[std::size_t(f)] = n;
+        return QString();
+    }
+    if (f < 1 || f > MaxFolders || state.FolderList.value(f - 1).isEmpty())
+        throw BarwikiError(Texts::NoSuchFolder.arg(f));
+    state.FolderIcons[std::size_t(f)] = n;
+    if (state.LibraryReadOnlyTold)
+        return QString();
+    state.LibraryReadOnlyTold = true;
+    return state.LibraryReadOnly;
+}
