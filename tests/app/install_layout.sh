@@ -82,12 +82,13 @@ check_layout() { # <root of the installed tree> <prefix as installed>
         fail "no AppStream metadata at $metainfo"
     fi
 
-    # The desktop entry validates (hints are allowed) and starts the program by name.
+    # The desktop entry validates without a word, not even a hint, and starts
+    # the program by name.
     local desktop="$share/applications/barwiki.desktop"
     if [ -f "$desktop" ]; then
         local report
         report="$(desktop-file-validate "$desktop" 2>&1)" || fail "desktop-file-validate: $report"
-        if grep -E ': (error|warning):' <<<"$report"; then fail "the desktop entry has problems"; fi
+        [ -z "$report" ] || fail "desktop-file-validate: $report"
         grep -qx 'Exec=barwiki %F' "$desktop" || fail "the desktop entry does not run barwiki with the files opened"
         grep -q '^MimeType=.*image/png;.*application/pdf;' "$desktop" || fail "the desktop entry does not open pictures and PDFs"
         grep -qx 'Icon=barwiki' "$desktop" || fail "the desktop entry does not name the icon barwiki"

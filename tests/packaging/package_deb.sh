@@ -82,7 +82,7 @@ grep -v '^running with root privileges' "$work/lintian.txt" || true
 [ "$lintian_status" -eq 0 ] || fail "lintian reports errors or warnings (exit status $lintian_status)"
 report="$(desktop-file-validate "$work/deb/usr/share/applications/barwiki.desktop" 2>&1)" \
     || fail "desktop-file-validate: $report"
-if grep -E ': (error|warning):' <<<"$report"; then fail "the desktop entry has problems"; fi
+[ -z "$report" ] || fail "desktop-file-validate: $report"
 appstreamcli validate --no-net --pedantic "$work/deb/usr/share/metainfo/pl.novapp.barwiki.metainfo.xml" \
     >"$work/appstream.txt" 2>&1 || fail "appstreamcli validate: $(cat "$work/appstream.txt")"
 
