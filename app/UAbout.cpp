@@ -1,5 +1,6 @@
 #include "app/UAbout.h"
 
+#include "app/DesktopDocument.h"
 #include "common/ProgramState.h"
 #include "common/Texts.h"
 #include "layout/ArtworkNames.h"
@@ -9,12 +10,10 @@
 #include "widgets/ErrorBox.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
-#include <QUrl>
 #include <algorithm>
 
 namespace A = Layout::About;
@@ -34,7 +33,13 @@ TFAbout::TFAbout(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWi
         const QScreen *screen = QGuiApplication::primaryScreen();
         return screen ? screen->geometry().size() : QSize();
     };
-    OpenDocument = [](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    OpenDocument = [this](const QString &path) {
+        OpenDocumentOnDesktop(path, this, [this, path] {
+            // The about window may be closed by then; the box then belongs
+            // to the main window.
+            ShowErrorBox(isVisible() ? this : parentWidget(), Texts::CannotOpenHelp.arg(path));
+        });
+    };
     CreateControls();
 }
 

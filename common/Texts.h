@@ -28,6 +28,12 @@ inline const QString HintNextPage = QStringLiteral("Następne obrazki");
 inline const QString HintCloseBrowser = QStringLiteral("Zamknij to okno");
 inline const QString HintFolder = QStringLiteral("Folder");
 
+// The help page could not be shown: the desktop has no program for web pages.
+inline const QString CannotOpenHelp = QStringLiteral(
+    "Nie można otworzyć pomocy: na tym komputerze nie ma programu do oglądania stron "
+    "internetowych. Pomoc znajduje się w pliku %1 – można go otworzyć w przeglądarce "
+    "internetowej.");
+
 // The texts of the thumbnail field, line by line.
 inline const QString NoFoldersLines[] = {
     QStringLiteral("W folderze Obrazki brak folderów z obrazkami"),

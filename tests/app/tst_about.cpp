@@ -4,6 +4,7 @@
 #include "app/UAbout.h"
 #include "app/UGlowny.h"
 #include "common/ProgramState.h"
+#include "common/Texts.h"
 #include "layout/ArtworkNames.h"
 #include "tests/TestErrorBoxes.h"
 #include "tests/TestMouse.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -157,6 +159,57 @@ private slots:
         QCOMPARE(f.Opened, expected);
         QVERIFY(f.Window.isVisible());
         QVERIFY(f.Window.isModal());
+    }
+
+    // The desktop's own opener: when it finds no program for the page, the
+    // parent is told in an error box that names the file.
+    void helpWithoutWebBrowser_data()
+    {
+        QTest::addColumn<int>("openerExit");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("opened") << 0 << false;
+        QTest::newRow("no program for web pages") << 3 << true;
+    }
+    void helpWithoutWebBrowser()
+    {
+        QFETCH(int, openerExit);
+        QFETCH(bool, told);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("pomoc")));
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("bin")));
+        QFile(dir.filePath(QStringLiteral("pomoc/index.htm"))).open(QIODevice::WriteOnly);
+        // An xdg-open of the test's own, first on the path, as a desktop
+        // without a web browser has it: it ends with an error.
+        const QString opener = dir.filePath(QStringLiteral("bin/xdg-open"));
+        {
+            QFile script(opener);
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write("#!/bin/sh\necho \"$1\" > \"$(dirname \"$0\")/asked\"\nexit "
+                         + QByteArray::number(openerExit) + "\n");
+        }
+        QVERIFY(QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(dir.filePath(QStringLiteral("bin"))) + ':' + path);
+
+        ProgramState state;
+        state.ExeDir = dir.path() + '/';
+        TFAbout window(state);
+        window.ScreenSize = [] { return QSize(1920, 1080); };
+        window.open();
+        ClickAt(window.LOpenHelp, Qt::LeftButton, window.LOpenHelp->rect().center());
+        const QString asked = dir.filePath(QStringLiteral("bin/asked"));
+        QTRY_VERIFY(QFile::exists(asked));
+        // The opener has ended once no process of the window is left.
+        QTRY_VERIFY(window.findChildren<QProcess *>().isEmpty());
+        qputenv("PATH", path);
+
+        const QString help = dir.filePath(QStringLiteral("pomoc/index.htm"));
+        QFile record(asked);
+        QVERIFY(record.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromLocal8Bit(record.readAll()).trimmed(), help);
+        QCOMPARE(Errors, told ? QStringList{Texts::CannotOpenHelp.arg(help)} : QStringList());
+        Errors.clear();
+        QVERIFY(window.isVisible());
     }
 
     void closedByItsHotspotFromAModalShowing()
