@@ -54,5 +54,5 @@ int main(int argc, char *argv[])
     // Files given to open ("Open with"): added to "Moje obrazki", the first shown.
     if (!command.Files.isEmpty())
         Guarded(&FGlowny, [&] { FGlowny.OpenAddedPictures(command.Files); });
-    return app.exec();
+    return RunMainLoop();
 }
