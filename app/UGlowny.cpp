@@ -425,11 +425,11 @@ void TFGlowny::RescanLibrary()
 {
     ProgramState scanned = State;
     ScanLibrary(scanned);
-    // A folder whose pictures the browser lists keeps its button; should the
-    // new folder push it past the last button, the list waits for a restart.
+    // A folder whose pictures the browser lists keeps its place; the program's
+    // own folders come after the parent's, so a new one moves no other.
     const QString open = State.FolderList.value(State.CurrentFolder - 1);
     const qsizetype place = scanned.FolderList.indexOf(open);
-    if (!State.FileList.isEmpty() && (place < 0 || place >= MaxFolders))
+    if (!State.FileList.isEmpty() && place < 0)
         return;
     State.FolderList = scanned.FolderList;
     State.FolderIcons = scanned.FolderIcons;
@@ -480,11 +480,13 @@ void TFGlowny::OpenAddedPictures(const QStringList &files)
                 // As if chosen in the browser, which opens on the page that holds it.
                 const QString caption = Canvas.OpenChosenPicture(page.Number, page.Path);
                 State.PageStart = (page.Number - 1) / CellsPerPage * CellsPerPage;
-                if (FMiniatury)
+                if (FMiniatury) {
+                    FMiniatury->ShowFolderPageOf(State.CurrentFolder);
                     FMiniatury->TurnPage(State.PageStart);
+                }
                 return caption;
             }
-            // A library of more folders than the browser has buttons for:
+            // The folder could not be listed again (removed at that moment):
             // the page is shown all the same.
             const QString caption = Canvas.ShowPicture(page.Path);
             Canvas.ForgetLastFill();

@@ -53,9 +53,9 @@ QImage FieldPicture(const QImage &field, const char *name)
 
 } // namespace
 
-int IconChooserTop(int folder)
+int IconChooserTop(int button)
 {
-    return folder >= 6 ? 263 : (folder - 1) * 56 + 39;
+    return button >= 6 ? 263 : (button - 1) * 56 + 39;
 }
 
 TFMiniatury::TFMiniatury(ProgramState &state, QWidget *parent)
@@ -135,6 +135,12 @@ void TFMiniatury::CreateControls()
     arrow(PPodClose, ImClose, B::PPodClose, "ImClose", ArtworkNames::Wstecz,
           Texts::HintCloseBrowser, &TFMiniatury::ImCloseClick);
     PPodClose->setObjectName(QStringLiteral("PPodClose"));
+    arrow(PButFolderUp, ImButFolderUp, B::PButFolderUp, "ImButFolderUp", ArtworkNames::FolderyWyzej,
+          Texts::HintFoldersBefore, &TFMiniatury::ImButFolderUpClick);
+    arrow(PButFolderDown, ImButFolderDown, B::PButFolderDown, "ImButFolderDown",
+          ArtworkNames::FolderyNizej, Texts::HintFoldersAfter, &TFMiniatury::ImButFolderDownClick);
+    PButFolderUp->hide();
+    PButFolderDown->hide();
 
     PWyborMiniatury = new QWidget(PPodTlo);
     PWyborMiniatury->setObjectName(QStringLiteral("PWyborMiniatury"));
@@ -232,29 +238,64 @@ void TFMiniatury::DrawFolderIcons()
 {
     QImage sheet;
     LoadResourceImage(QString::fromLatin1(ArtworkNames::IkonyFolder), sheet);
-    const int folders = std::min<int>(MaxFolders, int(State.FolderList.size()));
-    for (int f = 1; f <= folders; ++f) {
-        int icon = State.FolderIcons[std::size_t(f)];
+    for (int n = 1; n <= FolderButtonCount; ++n) {
+        const int f = FolderAt(n);
+        if (f > State.FolderList.size())
+            break;
+        int icon = State.FolderIcons.value(f);
         if (icon < 1 || icon > IconCount)
-            icon = f;   // never read before the library was scanned
-        ImBut[std::size_t(f - 1)]->setImage(sheet.copy(Sheet::IconRect(icon)),
+            icon = DefaultFolderIcon(f);   // never read before the library was scanned
+        ImBut[std::size_t(n - 1)]->setImage(sheet.copy(Sheet::IconRect(icon)),
                                             QString::fromLatin1(ArtworkNames::IkonyFolderPicture),
                                             Sheet::IconRect(icon));
-        ImBut[std::size_t(f - 1)]->setToolTip(State.FolderList[f - 1]);
+        ImBut[std::size_t(n - 1)]->setToolTip(State.FolderList[f - 1]);
     }
 }
 
 void TFMiniatury::ShowFolderButtons()
 {
-    const int folders = std::min<int>(MaxFolders, int(State.FolderList.size()));
-    for (int f = 1; f <= folders; ++f)
-        PBut[std::size_t(f - 1)]->show();
+    const int folders = int(State.FolderList.size());
+    // A library the column cannot hold at once: the folder pages.
+    FolderPage = std::clamp(FolderPage, 0, std::max(0, (folders - 1) / FolderButtonCount));
+    for (int n = 1; n <= FolderButtonCount; ++n)
+        PBut[std::size_t(n - 1)]->setVisible(FolderAt(n) <= folders);
+    PButFolderUp->setVisible(FolderPage > 0);
+    PButFolderDown->setVisible(FolderAt(FolderButtonCount) < folders);
+}
+
+void TFMiniatury::ShowFolderPageOf(int f)
+{
+    if (f < 1)
+        return;
+    FolderPage = (f - 1) / FolderButtonCount;
+    DrawFolderIcons();
+    if (isVisible())
+        ShowFolderButtons();
+}
+
+void TFMiniatury::ImButFolderUpClick()
+{
+    HideIconChooser();
+    FolderPage = std::max(0, FolderPage - 1);
+    DrawFolderIcons();
+    ShowFolderButtons();
+}
+
+void TFMiniatury::ImButFolderDownClick()
+{
+    HideIconChooser();
+    if (FolderAt(FolderButtonCount) < State.FolderList.size())
+        ++FolderPage;
+    DrawFolderIcons();
+    ShowFolderButtons();
 }
 
 void TFMiniatury::HideBrowserButtons()
 {
     for (QWidget *panel : PBut)
         panel->hide();
+    PButFolderUp->hide();
+    PButFolderDown->hide();
     PButWstecz->hide();
     PButDalej->hide();
 }
@@ -359,7 +400,8 @@ void TFMiniatury::TurnPage(int start)
 
 void TFMiniatury::ShowIconChooser()
 {
-    PWyborMiniatury->move(B::PWyborMiniatury.left(), IconChooserTop(ChooserFolder));
+    PWyborMiniatury->move(B::PWyborMiniatury.left(),
+                          IconChooserTop((ChooserFolder - 1) % FolderButtonCount + 1));
     PWyborMiniatury->show();
 }
 
@@ -374,11 +416,11 @@ void TFMiniatury::ImButMouseDown(int n, Qt::MouseButton button, Qt::MouseButtons
                                  Qt::KeyboardModifiers modifiers, bool doubleClick)
 {
     if (OpensIconChooser(button, buttons, modifiers, doubleClick)) {
-        ChooserFolder = n;
+        ChooserFolder = FolderAt(n);
         ShowIconChooser();
         return;
     }
-    State.CurrentFolder = n;
+    State.CurrentFolder = FolderAt(n);
     HideIconChooser();
     OpenFolder();
 }

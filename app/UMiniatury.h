@@ -4,6 +4,7 @@
 #include "browser/ThumbnailField.h"
 #include "browser/ThumbnailPage.h"
 #include "common/ProgramState.h"
+#include "library/PictureLibrary.h"
 
 #include <QDialog>
 #include <QImage>
@@ -28,7 +29,7 @@ int IconAt(QPoint point);
 
 // The top of the icon chooser opened for folder f (1 to 7): beside its
 // button, but never lower than 263, where the sheet still fits.
-int IconChooserTop(int folder);
+int IconChooserTop(int button);
 
 // The thumbnail browser: shown modally over the main window's artwork. Folder
 // buttons at the left, a field of nine thumbnails with paging arrows, and the
@@ -91,6 +92,12 @@ public:
     PictureBox *ImButDalej = nullptr;
     QWidget *PPodClose = nullptr;
     PictureBox *ImClose = nullptr;
+    // The folder column's paging arrows, shown only when the library has more
+    // folders than buttons.
+    QWidget *PButFolderUp = nullptr;
+    PictureBox *ImButFolderUp = nullptr;
+    QWidget *PButFolderDown = nullptr;
+    PictureBox *ImButFolderDown = nullptr;
     QWidget *PWyborMiniatury = nullptr;
     PictureBox *ImWyborMiniatury = nullptr;
 
@@ -102,9 +109,18 @@ public:
     // The page drawn last, for tests: its cells and the threads working for it.
     ThumbnailPage &Thumbnails() { return Page; }
 
-    // The folder (1 to 7) whose icon the chooser is open for; 0 before the
-    // chooser was first opened.
+    // The folder (its number in FolderList) whose icon the chooser is open
+    // for; 0 before the chooser was first opened.
     int ChooserFolder = 0;
+    // The page of the folder column shown, from 0: its buttons stand for the
+    // folders FolderPage * FolderButtonCount + 1 onwards.
+    int FolderPage = 0;
+    // The folder button n (1 to 7) stands for.
+    int FolderAt(int n) const { return FolderPage * FolderButtonCount + n; }
+    // Turns the folder column to the page that holds folder f.
+    void ShowFolderPageOf(int f);
+    void ImButFolderUpClick();
+    void ImButFolderDownClick();
 
     // Where thumbnails are kept between runs; the user's cache folder unless
     // set otherwise (tests keep theirs in a temporary folder).

@@ -23,3 +23,5 @@ static_assert(Is(ArtworkNames::WindowPictures[1], Layout::Browser::ClientSize));
 static_assert(Is(ArtworkNames::WindowPictures[2], Layout::Browser::ArrowSize));
 static_assert(Is(ArtworkNames::WindowPictures[3], Layout::Browser::ArrowSize));
 static_assert(Is(ArtworkNames::WindowPictures[4], Layout::About::PictureSize));
+static_assert(Is(ArtworkNames::WindowPictures[5], Layout::Browser::FolderArrowSize));
+static_assert(Is(ArtworkNames::WindowPictures[6], Layout::Browser::FolderArrowSize));

@@ -2,6 +2,7 @@
 
 #include "common/Colour.h"
 
+#include <QList>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
@@ -39,7 +40,9 @@ struct ProgramState
     Colour UndoColour = 0;
 
     QStringList FolderList;
-    std::array<std::int32_t, 8> FolderIcons{}; // indexed 1 to 7; [0] unused
+    // The icon of every folder of FolderList, indexed from 1; [0] unused.
+    // Eight entries before the library is read.
+    QList<std::int32_t> FolderIcons = QList<std::int32_t>(8, 0);
     int CurrentFolder = 0;
     QStringList FileList;
     std::int32_t PageStart = 0;

@@ -27,6 +27,8 @@ inline const QString HintPreviousPage = QStringLiteral("Poprzednie obrazki");
 inline const QString HintNextPage = QStringLiteral("Następne obrazki");
 inline const QString HintCloseBrowser = QStringLiteral("Zamknij to okno");
 inline const QString HintFolder = QStringLiteral("Folder");
+inline const QString HintFoldersBefore = QStringLiteral("Poprzednie foldery");
+inline const QString HintFoldersAfter = QStringLiteral("Następne foldery");
 
 // The help page could not be shown: the desktop has no program for web pages.
 inline const QString CannotOpenHelp = QStringLiteral(

@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const QByteArray content(reinterpret_cast<const char *>(data), qsizetype(size));
-    for (int f = 1; f <= MaxFolders; ++f) {
+    for (int f = 1; f <= FolderButtonCount; ++f) {
         const int n = IconNumberFromFile(content, f);
         FUZZ_CHECK(n >= 1 && n <= IconCount, "icon number in range");
         FUZZ_CHECK(n == PlainIconNumber(content, f), "icon number as the first line says");

@@ -35,6 +35,8 @@ inline constexpr char MiniaturyTlo[] = ":/windows/MINIATURY_TLO"; // browser bac
 inline constexpr char Wstecz[] = ":/windows/WSTECZ";              // left arrow, also the browser's close button
 inline constexpr char Dalej[] = ":/windows/DALEJ";                // right arrow
 inline constexpr char About[] = ":/windows/ABOUT";                // about window picture
+inline constexpr char FolderyWyzej[] = ":/windows/FOLDERY_WYZEJ"; // folder column: the folders before
+inline constexpr char FolderyNizej[] = ":/windows/FOLDERY_NIZEJ"; // folder column: the folders after
 // The icon chooser shows the icon sheet itself.
 inline constexpr char IkonyFolderPicture[] = ":/named/IKONYFOLDER";
 
@@ -45,7 +47,7 @@ struct Entry {
 };
 
 // Every built-in picture with its size: the fourteen named images (the ten
-// swatch images in palette-set order first) and the five window pictures.
+// swatch images in palette-set order first) and the seven window pictures.
 inline constexpr std::array<Entry, 14> NamedImages{{
     {":/named/PODSTAWA", 91, 118},
     {":/named/PASTELE", 91, 118},
@@ -63,12 +65,14 @@ inline constexpr std::array<Entry, 14> NamedImages{{
     {":/named/PODMINIATURE", 156, 106},
 }};
 
-inline constexpr std::array<Entry, 5> WindowPictures{{
+inline constexpr std::array<Entry, 7> WindowPictures{{
     {GlownyTlo, 800, 572},
     {MiniaturyTlo, 607, 458},
     {Wstecz, 29, 29},
     {Dalej, 29, 29},
     {About, 250, 250},
+    {FolderyWyzej, 26, 24},
+    {FolderyNizej, 26, 24},
 }};
 
 } // namespace ArtworkNames

@@ -73,6 +73,11 @@ inline constexpr QRect PButDalej{536, 386, 29, 29};
 inline constexpr QRect PPodClose{88, 384, 29, 29};
 inline constexpr QRect PWyborMiniatury{77, 49, 352, 132};
 inline constexpr QSize ArrowSize{29, 29};
+// Paging arrows of the folder column, shown only when the library has more
+// folders than buttons: in the frame above and below the folder strip.
+inline constexpr QRect PButFolderUp{21, 6, 26, 24};
+inline constexpr QRect PButFolderDown{21, 428, 26, 24};
+inline constexpr QSize FolderArrowSize{26, 24};
 
 // Cells of the thumbnail field, numbered 1..9 column by column.
 inline constexpr QSize ThumbnailHotspotSize{150, 100};

@@ -158,7 +158,7 @@ AddedPageSpot FindAddedPage(ProgramState &state, const QString &folderName,
     AddedPageSpot spot;
     spot.Path = LibraryRoot(state) + folderName + QLatin1Char('/') + pageName;
     const int folder = int(state.FolderList.indexOf(folderName)) + 1;
-    if (folder > 0 && folder <= MaxFolders) {
+    if (folder > 0) {
         state.CurrentFolder = folder;
         ReadFileList(state, folderName);
         spot.Number = int(state.FileList.indexOf(pageName)) + 1;

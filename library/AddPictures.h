@@ -41,11 +41,10 @@ struct AddedPictures
                                                  const QStringList &files);
 
 // Where a page just added to the named folder of the library lands: its file,
-// and its number (from 1) in the folder's file list. When the browser has a
-// button for the folder, it becomes CurrentFolder and its pictures FileList,
-// as if the folder had been chosen in the browser; otherwise the state is
-// left as it was and Number is 0. FolderList must already list the folder
-// (ScanLibrary after the page was added).
+// and its number (from 1) in the folder's file list. The folder becomes
+// CurrentFolder and its pictures FileList, as if it had been chosen in the
+// browser. Number is 0, and the state as it was, only when FolderList does
+// not list the folder; it must already (ScanLibrary after the page was added).
 struct AddedPageSpot
 {
     QString Path;

@@ -8,12 +8,12 @@ QString ChooseFolderIcon(ProgramState &state, int n, int f)
 {
     if (state.LibraryReadOnly.isEmpty()) {
         WriteFolderIcon(state, n, f);
-        state.FolderIcons[std::size_t(f)] = n;
+        state.FolderIcons[f] = n;
         return QString();
     }
-    if (f < 1 || f > MaxFolders || state.FolderList.value(f - 1).isEmpty())
+    if (f < 1 || state.FolderList.value(f - 1).isEmpty())
         throw BarwikiError(Texts::NoSuchFolder.arg(f));
-    state.FolderIcons[std::size_t(f)] = n;
+    state.FolderIcons[f] = n;
     if (state.LibraryReadOnlyTold)
         return QString();
     state.LibraryReadOnlyTold = true;

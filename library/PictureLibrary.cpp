@@ -98,6 +98,12 @@ void ScanLibrary(ProgramState &state)
 {
     state.FolderList.clear();
     ListFolders(LibraryRoot(state), state.FolderList);
+    // The program's own folders after the parent's, each keeping its order.
+    const auto programsOwn = [](const QString &name) {
+        return name == Texts::WorksFolder || name == Texts::MyPicturesFolder;
+    };
+    std::stable_partition(state.FolderList.begin(), state.FolderList.end(),
+                          [&](const QString &name) { return !programsOwn(name); });
     ReadFolderIcons(state);
 }
 
@@ -122,12 +128,18 @@ int IconNumberFromFile(const QByteArray &content, int f)
     while (end < content.size() && content[end] != '\r' && content[end] != '\n')
         ++end;
     const std::optional<std::int32_t> number = ParseInteger(content.left(end));
-    return number && *number >= 1 && *number <= IconCount ? int(*number) : f;
+    return number && *number >= 1 && *number <= IconCount ? int(*number) : DefaultFolderIcon(f);
+}
+
+int DefaultFolderIcon(int f)
+{
+    return f >= 1 ? (f - 1) % IconCount + 1 : 1;
 }
 
 void ReadFolderIcons(ProgramState &state)
 {
-    const int folders = std::min<qsizetype>(MaxFolders, state.FolderList.size());
+    const int folders = int(state.FolderList.size());
+    state.FolderIcons.resize(std::max(folders + 1, 8));
     for (int f = 1; f <= folders; ++f) {
         // A file that is missing or cannot be read (a directory, no access)
         // gives the default icon like a damaged one: start-up always completes.
@@ -140,7 +152,7 @@ void ReadFolderIcons(ProgramState &state)
             content = file.read(MaxIconFileBytes);
             readable = file.error() == QFileDevice::NoError;
         }
-        state.FolderIcons[f] = readable ? IconNumberFromFile(content, f) : f;
+        state.FolderIcons[f] = readable ? IconNumberFromFile(content, f) : DefaultFolderIcon(f);
     }
 }
 
@@ -171,7 +183,7 @@ void ListPictureFiles(const QString &directory, QStringList &list)
 void WriteFolderIcon(const ProgramState &state, int n, int f)
 {
     const QString folder = state.FolderList.value(f - 1);
-    if (f < 1 || f > MaxFolders || folder.isEmpty())
+    if (f < 1 || folder.isEmpty())
         throw BarwikiError(Texts::NoSuchFolder.arg(f));
 
     // A failed write leaves the old Ico.dat as it was. A link in the place

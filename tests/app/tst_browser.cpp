@@ -7,6 +7,7 @@
 #include "browser/ThumbnailField.h"
 #include "browser/ThumbnailPage.h"
 #include "common/BarwikiError.h"
+#include "common/Texts.h"
 #include "imaging/ImageLoaders.h"
 #include "imaging/Resampler.h"
 #include "layout/ArtworkNames.h"
@@ -702,6 +703,76 @@ private slots:
         QVERIFY(!b.Window.PButWstecz->isVisible());
         QVERIFY(!b.Window.PButDalej->isVisible());
         QVERIFY(VisibleHotspots(b).isEmpty());
+        // The folder column pages only when the buttons cannot hold every folder.
+        QVERIFY(!b.Window.PButFolderUp->isVisible());
+        QCOMPARE(b.Window.PButFolderDown->isVisible(), folders > 7);
+    }
+
+    // A library of twelve folders: every folder is reached, seven buttons at
+    // a time, through the folder column's arrows.
+    void folderPages()
+    {
+        Library library;
+        for (int f = 1; f <= 12; ++f)
+            library.FolderOf(QStringLiteral("Folder %1").arg(f), f == 10 ? 2 : 1);
+        Browser b(library);
+        const QImage sheet = Resource(ArtworkNames::IkonyFolder);
+        auto shows = [&](int first, int count) {
+            for (int n = 1; n <= 7; ++n) {
+                QCOMPARE(b.Window.PBut[std::size_t(n - 1)]->isVisible(), n <= count);
+                if (n > count)
+                    continue;
+                const int f = first + n - 1;
+                QCOMPARE(b.Window.ImBut[std::size_t(n - 1)]->toolTip(), QStringLiteral("Folder %1").arg(f));
+                QVERIFY(SameImage(b.Window.ImBut[std::size_t(n - 1)]->image(),
+                                  sheet.copy(Layout::IconSheet::IconRect(f))));
+            }
+        };
+        shows(1, 7);
+        QVERIFY(!b.Window.PButFolderUp->isVisible());
+        QCOMPARE(b.Window.ImButFolderDown->toolTip(), Texts::HintFoldersAfter);
+
+        Click(b, b.Window.ImButFolderDown);
+        shows(8, 5);
+        QVERIFY(b.Window.PButFolderUp->isVisible());
+        QVERIFY(!b.Window.PButFolderDown->isVisible());
+        QCOMPARE(b.Window.ImButFolderUp->toolTip(), Texts::HintFoldersBefore);
+
+        // The third button of the second page is the tenth folder.
+        PressFolder(b, 3);
+        QCOMPARE(b.State.CurrentFolder, 10);
+        QCOMPARE(b.State.FileList, (QStringList{"p01.png", "p02.png"}));
+        QCOMPARE(VisibleHotspots(b).size(), 2);
+
+        Click(b, b.Window.ImButFolderUp);
+        shows(1, 7);
+        QCOMPARE(b.State.CurrentFolder, 10);
+    }
+
+    // Seven folders of the parent's keep their buttons, pixel for pixel, when
+    // the program makes its own two folders: those come after them.
+    void programsFoldersAfterTheParents()
+    {
+        Library library;
+        for (const char *name : {"Auta", "Bajki", "Dinozaury", "Morze", "Ogród", "Pojazdy", "Zwierzęta"})
+            library.Folder(QString::fromUtf8(name));
+        library.File(QStringLiteral("Morze/Ico.dat"), "21\r\n");
+        Browser b(library);
+        const QRect column(0, 0, 70, Layout::Browser::ClientSize.height() - 30);
+        const QImage before = b.Window.grab(column).toImage();
+        QVERIFY(!b.Window.PButFolderDown->isVisible());
+
+        library.Folder(QStringLiteral("Moje prace"));
+        library.Folder(QStringLiteral("Moje obrazki"));
+        ScanLibrary(b.State);
+        b.Window.DrawFolderIcons();
+        b.Window.ShowFolderButtons();
+        QCOMPARE(b.State.FolderList.mid(7), (QStringList{"Moje obrazki", "Moje prace"}));
+        QVERIFY(SameImage(b.Window.grab(column).toImage(), before));
+        QVERIFY(b.Window.PButFolderDown->isVisible());
+        Click(b, b.Window.ImButFolderDown);
+        QCOMPARE(b.Window.ImBut[0]->toolTip(), QStringLiteral("Moje obrazki"));
+        QCOMPARE(b.Window.ImBut[1]->toolTip(), QStringLiteral("Moje prace"));
     }
 
     // The texts of the field, exactly: the no-folders text, the start

@@ -111,8 +111,9 @@ private slots:
         Errors.clear();
 
         // The first of them is on the canvas, chosen as from the browser.
-        QCOMPARE(s.State.FolderList, (QStringList{"Bajki", "Moje obrazki", "Zwierzęta"}));
-        QCOMPARE(s.State.CurrentFolder, 2);
+        // The program's own folder comes after the parent's folders.
+        QCOMPARE(s.State.FolderList, (QStringList{"Bajki", "Zwierzęta", "Moje obrazki"}));
+        QCOMPARE(s.State.CurrentFolder, 3);
         // The library's own order puts "dom 2" first.
         QCOMPARE(s.State.FileList, (QStringList{"dom 2.png", "dom.png"}));
         QCOMPARE(s.State.CurrentPicture, 2);

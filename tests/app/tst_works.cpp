@@ -72,7 +72,7 @@ struct Started
     {
         QTimer::singleShot(0, &Browser, [this, folder, file] {
             const int f = int(State.FolderList.indexOf(folder)) + 1;
-            QVERIFY2(f >= 1 && f <= MaxFolders, qPrintable(folder));
+            QVERIFY2(f >= 1 && f <= FolderButtonCount, qPrintable(folder));
             ClickAt(Browser.ImBut[std::size_t(f - 1)], Qt::LeftButton, QPoint(5, 5));
             // The thumbnail's hotspot shows once its cell is drawn.
             QTRY_VERIFY_WITH_TIMEOUT(!Browser.PageComing(), 30000);
@@ -262,8 +262,9 @@ private slots:
         // Folders are listed again before the browser shows; the folder the
         // browser had open keeps its button.
         s.Choose("Moje prace", "kot.png");
-        QCOMPARE(s.State.FolderList, (QStringList{"Moje prace", "Ogród", "Zwierzęta"}));
-        QCOMPARE(s.Browser.ImBut[0]->toolTip(), QString("Moje prace"));
+        // The works folder comes after the parent's folders.
+        QCOMPARE(s.State.FolderList, (QStringList{"Ogród", "Zwierzęta", "Moje prace"}));
+        QCOMPARE(s.Browser.ImBut[2]->toolTip(), QString("Moje prace"));
         QCOMPARE(s.Canvas(), work);
         QCOMPARE(s.Window.LNazwaPliku->text(), QString("kot"));
         QCOMPARE(s.State.CurrentPicture, 1);

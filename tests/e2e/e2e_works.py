@@ -32,9 +32,16 @@ def decode_png(path):
     return picture_file("png:" + path)
 
 
+PROGRAMS_OWN = ("Moje obrazki", "Moje prace")
+
+
 def folders(library):
-    return sorted((f for f in os.listdir(library) if os.path.isdir(os.path.join(library, f))
-                   and not f.startswith(".")), key=str.casefold)
+    """The library's folders in the browser's order: the parent's folders,
+    then the program's own ones."""
+    names = sorted((f for f in os.listdir(library) if os.path.isdir(os.path.join(library, f))
+                    and not f.startswith(".")), key=str.casefold)
+    return ([f for f in names if f not in PROGRAMS_OWN]
+            + [f for f in names if f in PROGRAMS_OWN])
 
 
 def choose(session, folder_number, count):

@@ -171,7 +171,7 @@ private slots:
         const Manifest &m = TheManifest();
         QCOMPARE(QSet<QString>(state.FolderList.begin(), state.FolderList.end()),
                  QSet<QString>(m.pictures.keyBegin(), m.pictures.keyEnd()));
-        QVERIFY2(state.FolderList.size() >= 5 && state.FolderList.size() <= MaxFolders,
+        QVERIFY2(state.FolderList.size() >= 5 && state.FolderList.size() <= FolderButtonCount,
                  qPrintable(QString::number(state.FolderList.size())));
         for (int f = 1; f <= state.FolderList.size(); ++f)
             QCOMPARE(state.FolderIcons[f], m.icons.value(state.FolderList[f - 1]));

@@ -74,6 +74,23 @@ QImage DrawArrow(const ArtSources &src, bool right)
     return image;
 }
 
+// A paging arrow of the folder column: the thumbnail arrow's green arrow,
+// turned to point up or down, on a small white box standing in the frame's
+// green above or below the folder strip.
+QImage DrawFolderArrow(const ArtSources &src, bool down)
+{
+    QImage image = NewPicture(FolderArrowSize.width(), FolderArrowSize.height(), Style::Heading);
+    QPainter p(&image);
+    PrepareSmooth(p);
+    Style::DrawBox(p, QRect(QPoint(0, 0), FolderArrowSize), Qt::white, 6, false);
+    const QRectF inner(QPointF(0, 0), FolderArrowSize);
+    p.translate(inner.center());
+    p.rotate(down ? -90 : 90);
+    const int side = 18;
+    DrawSvgIcon(p, src, QStringLiteral("strzalka.svg"), QRect(-side / 2, -side / 2, side, side));
+    return image;
+}
+
 // The thumbnail card: a white face with a thin dark outline and a grey shadow
 // along its right and bottom edges; the picture goes at (2, 2).
 QImage DrawThumbnailCard()

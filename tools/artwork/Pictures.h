@@ -12,6 +12,7 @@ QImage DrawSwatchImage(int set);                      // 91 x 118, set 1..10
 QImage DrawMainBackground(const ArtSources &src);     // 800 x 572
 QImage DrawBrowserBackground(const ArtSources &src);  // 607 x 458
 QImage DrawArrow(const ArtSources &src, bool right);  // 29 x 29
+QImage DrawFolderArrow(const ArtSources &src, bool down); // 26 x 24
 QImage DrawThumbnailCard();                           // 156 x 106
 QImage DrawAboutPicture(const ArtSources &src);       // 250 x 250
 // An illustration drawn by its own SVG source at its own size, or a marked

@@ -62,6 +62,8 @@ int main(int argc, char *argv[])
             window(QStringLiteral("WSTECZ"), DrawArrow(src, false));
             window(QStringLiteral("DALEJ"), DrawArrow(src, true));
             window(QStringLiteral("ABOUT"), DrawAboutPicture(src));
+            window(QStringLiteral("FOLDERY_WYZEJ"), DrawFolderArrow(src, false));
+            window(QStringLiteral("FOLDERY_NIZEJ"), DrawFolderArrow(src, true));
         }
     } catch (const std::exception &e) {
         std::fprintf(stderr, "barwiki_render_artwork: %s\n", e.what());
