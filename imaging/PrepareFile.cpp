@@ -1,6 +1,7 @@
 #include "imaging/PrepareFile.h"
 
 #include "common/BarwikiError.h"
+#include "common/Files.h"
 #include "common/Texts.h"
 #include "imaging/ImageLoaders.h"
 #include "imaging/PreparePage.h"
@@ -41,7 +42,22 @@ constexpr std::int64_t MaxPictureFileBytes = MaxPicturePixels * 8 + (std::int64_
     QString name = QFileInfo(path).fileName();
     if (name.isEmpty())
         name = path;
-    throw BarwikiError(Texts::CannotLoadPicture.arg(name, cause));
+    throw BarwikiError(Texts::CannotLoadPicture.arg(ShownName(name), cause));
+}
+
+// Opens the file only when it is a regular file: directories, pipes and
+// devices are not pictures, and reading a pipe could never end.
+void OpenInput(QFile &file, const QString &path)
+{
+    switch (OpenToRead(file, path)) {
+    case OpenedFile::Opened:
+        return;
+    case OpenedFile::Missing:
+        Fail(path, Texts::CauseNoSuchFile);
+    case OpenedFile::NotAFile:
+    case OpenedFile::Unreadable:
+        Fail(path, Texts::CauseCannotRead);
+    }
 }
 
 enum class Kind { Png, Gif, Bmp, Pdf, Svg, Other };
@@ -69,11 +85,10 @@ Kind KindOf(const QByteArray &head)
 
 QByteArray ReadWhole(const QString &path, std::int64_t limit)
 {
-    QFile file(path);
+    QFile file;
+    OpenInput(file, path);
     if (file.size() > limit)
         Fail(path, Texts::CausePictureTooLarge);
-    if (!file.open(QIODevice::ReadOnly))
-        Fail(path, Texts::CauseCannotRead);
     QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError)
         Fail(path, Texts::CauseCannotRead);
@@ -290,16 +305,8 @@ std::vector<PreparedPage> PreparePdf(const QString &path, const QByteArray &data
 
 std::vector<PreparedPage> PrepareFile(const QString &path)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
-        Fail(path, Texts::CauseNoSuchFile);
-    // Directories, pipes and devices are not pictures; reading a pipe could
-    // also never end.
-    if (!info.isFile())
-        Fail(path, Texts::CauseCannotRead);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        Fail(path, Texts::CauseCannotRead);
+    QFile file;
+    OpenInput(file, path);
     const QByteArray head = file.read(4096);
     if (file.error() != QFileDevice::NoError)
         Fail(path, Texts::CauseCannotRead);
