@@ -5,6 +5,7 @@
 #include "common/Texts.h"
 #include "imaging/ImageLoaders.h"
 #include "imaging/PreparePage.h"
+#include "imaging/SvgIsolation.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -213,8 +214,11 @@ QImage DrawSvg(QSvgRenderer &svg, const QRectF &view, QSize size)
 
 std::vector<PreparedPage> PrepareSvg(const QString &path, const QByteArray &data)
 {
+    // Qt SVG would fetch the files a drawing names; it sees the drawing
+    // without them.
+    const QByteArray isolated = IsolatedSvg(data);
     QSvgRenderer svg;
-    if (!svg.load(data) || !svg.isValid())
+    if (isolated.isEmpty() || !svg.load(isolated) || !svg.isValid())
         Fail(path, Texts::CauseDamaged);
     QRectF view = svg.viewBoxF();
     if (view.isEmpty())
