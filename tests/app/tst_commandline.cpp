@@ -12,6 +12,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <utility>
+
 namespace {
 
 QStringList Lines(const QByteArray &output)
@@ -148,6 +153,42 @@ private slots:
             QVERIFY(!QFileInfo::exists(Library()));
         // Nothing is ever written outside the library.
         QVERIFY(!QFileInfo::exists(Dir.filePath(QStringLiteral("poza"))));
+    }
+
+    // Arguments are bytes: a file whose name is not UTF-8 is found, its page
+    // named in UTF-8, and a message shows the name as well as it can.
+    void nameNotUtf8()
+    {
+        // "łódź" in ISO-8859-2.
+        const QByteArray latin2 = QByteArrayLiteral("\xb3\xf3" "d\xbc");
+        for (const auto &[name, bytes] : {std::pair{latin2 + ".png", HousePng()},
+                                          std::pair{latin2 + ".txt", QByteArray("To nie obrazek.")}}) {
+            const QByteArray path = QFile::encodeName(Dir.path()) + '/' + name;
+            const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            QVERIFY(fd >= 0);
+            QCOMPARE(::write(fd, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
+            QCOMPARE(::close(fd), 0);
+        }
+        // QProcess would pass the names through QString; the shell passes
+        // the bytes as they are.
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(QString::fromLatin1(name));
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(Dir.path());
+        process.start(QStringLiteral("/bin/sh"),
+                      {QStringLiteral("-c"),
+                       QStringLiteral(R"(name=$(printf '\263\363d\274'); exec "$0" --add Zwierzęta "$name.png" "$name.txt")"),
+                       Program()});
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(Lines(process.readAllStandardError()),
+                 QStringList{QStringLiteral(u"barwiki: Nie można wczytać obrazka „\uFFFD\uFFFDd\uFFFD.txt”: "
+                                            u"to nie jest obrazek ani dokument PDF.")});
+        QCOMPARE(process.exitCode(), 1);
+        QCOMPARE(QDir(Library() + QStringLiteral("/Zwierzęta")).entryList(QDir::Files, QDir::Name),
+                 QStringList{"__d_.png"});
     }
 
     void help_data()
