@@ -3,6 +3,7 @@
 #include "common/BarwikiError.h"
 #include "common/Files.h"
 #include "common/Texts.h"
+#include "imaging/ForeignMessages.h"
 #include "imaging/ImageLoaders.h"
 #include "imaging/PreparePage.h"
 #include "imaging/SvgIsolation.h"
@@ -120,6 +121,7 @@ bool JpegComplete(const QByteArray &data)
 
 QImage ReadOtherPicture(const QString &path, const QByteArray &data)
 {
+    RouteForeignMessages();
     static const bool limitSet = [] {
         QImageReader::setAllocationLimit(QtAllocationLimitMB);
         return true;
@@ -237,20 +239,9 @@ std::vector<PreparedPage> PrepareSvg(const QString &path, const QByteArray &data
     return OnePage(path, DrawSvg(svg, partView, size));
 }
 
-// Poppler reports a damaged document's details on the console; the cause
-// the user reads is the program's own.
-void QuietPoppler()
-{
-    static const bool quiet = [] {
-        Poppler::setDebugErrorFunction([](const QString &, const QVariant &) {}, QVariant());
-        return true;
-    }();
-    (void)quiet;
-}
-
 std::vector<PreparedPage> PreparePdf(const QString &path, const QByteArray &data)
 {
-    QuietPoppler();
+    RouteForeignMessages();
     const std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(data);
     if (!document)
         Fail(path, Texts::CauseDamaged);
