@@ -363,6 +363,17 @@ QString Utf8Name(const QString &name)
     return ReplaceEscapes(name, u"_");
 }
 
+QString LocalFileOfUrl(const QUrl &url)
+{
+    if (!url.isLocalFile())
+        return {};
+    // A URL with a host (file://server/share/...) names a network path;
+    // Qt's own reading of it is kept.
+    if (!url.host().isEmpty())
+        return url.toLocalFile();
+    return NameFromBytes(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
+}
+
 // ------------------------------------------------------------ reading
 
 OpenedFile OpenToRead(QFile &file, const QString &path, FileLinks links)

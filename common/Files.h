@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 // The file-system steps the program is made of, each written once: making
 // folders, telling whether a name is taken, finding a free name, copying a
@@ -143,6 +144,11 @@ void SyncFolder(const QString &folder);
 // look right while it is not; "_" shows plainly that a letter is missing and
 // is easy to type over when the parent renames the page.
 [[nodiscard]] QString Utf8Name(const QString &name);
+
+// The local file a file: URL names (a dropped file), its bytes kept as
+// NameFromBytes keeps them; QUrl::toLocalFile() would decode them as UTF-8
+// and lose any that are not. Empty for a URL that names no local file.
+[[nodiscard]] QString LocalFileOfUrl(const QUrl &url);
 
 // ------------------------------------------------------------ reading
 

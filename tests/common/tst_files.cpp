@@ -158,6 +158,26 @@ private slots:
             QCOMPARE(name, QString::fromUtf8(bytes));
     }
 
+    // A dropped file's URL names the file under its own bytes.
+    void localFileOfUrl_data()
+    {
+        QTest::addColumn<QUrl>("url");
+        QTest::addColumn<QByteArray>("path");
+        QTest::newRow("plain") << QUrl::fromLocalFile("/tmp/kot 2.png") << QByteArray("/tmp/kot 2.png");
+        QTest::newRow("UTF-8") << QUrl(QStringLiteral("file:///tmp/%C5%BC%C3%B3%C5%82w.png"))
+                               << QString("/tmp/żółw.png").toUtf8();
+        QTest::newRow("ISO-8859-2") << QUrl(QStringLiteral("file:///tmp/%B3%F3d%BC.png"))
+                                    << QByteArray("/tmp/") + Latin2Name;
+        QTest::newRow("not a file") << QUrl(QStringLiteral("https://example.org/kot.png")) << QByteArray();
+    }
+
+    void localFileOfUrl()
+    {
+        QFETCH(QUrl, url);
+        QFETCH(QByteArray, path);
+        QCOMPARE(NameBytes(LocalFileOfUrl(url)), path);
+    }
+
     // A file is opened to read only when it is a regular file: a pipe or a
     // device in its place is refused at once, never waited for; a link is
     // followed only where links are expected.
