@@ -9,9 +9,12 @@
 
 namespace {
 
+// href in any namespace: xlink:href, SVG 2's plain href, or one under a
+// prefix of the file's own choosing.
 bool IsLink(const QXmlStreamAttribute &attribute)
 {
-    return attribute.name() == QLatin1String("href");
+    const QStringView name = attribute.qualifiedName();
+    return name == QLatin1String("href") || name.endsWith(QLatin1String(":href"));
 }
 
 // The bytes a data: URI holds, or an empty array when it is not one.
@@ -65,6 +68,11 @@ QString WithoutImports(const QString &css)
 QByteArray IsolatedSvg(const QByteArray &svg)
 {
     QXmlStreamReader reader(svg);
+    // As Qt SVG reads it: names as written, a prefix nobody declared (a
+    // common slip, "xlink:href" without its xmlns) no error. The namespace
+    // declarations are then attributes like any other and are written back
+    // as such.
+    reader.setNamespaceProcessing(false);
     QByteArray out;
     QXmlStreamWriter writer(&out);
     // Inside <style>, text is a style sheet.
@@ -78,22 +86,15 @@ QByteArray IsolatedSvg(const QByteArray &svg)
             writer.writeEndDocument();
             break;
         case QXmlStreamReader::StartElement: {
-            // Names as written, prefixes and their declarations included, so
-            // that Qt reads the same document.
+            // Names as written, so that Qt reads the same document.
             writer.writeStartElement(reader.qualifiedName().toString());
-            for (const QXmlStreamNamespaceDeclaration &declaration : reader.namespaceDeclarations()) {
-                const QString name = declaration.prefix().isEmpty()
-                    ? QStringLiteral("xmlns")
-                    : QStringLiteral("xmlns:") + declaration.prefix().toString();
-                writer.writeAttribute(name, declaration.namespaceUri().toString());
-            }
             for (const QXmlStreamAttribute &attribute : reader.attributes()) {
                 if (IsLink(attribute) && !LinkStays(attribute.value()))
                     continue;
                 writer.writeAttribute(attribute.qualifiedName().toString(),
                                       attribute.value().toString());
             }
-            if (reader.name() == QLatin1String("style") || styleDepth > 0)
+            if (reader.qualifiedName() == QLatin1String("style") || styleDepth > 0)
                 ++styleDepth;
             break;
         }

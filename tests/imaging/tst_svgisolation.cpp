@@ -21,16 +21,16 @@ namespace {
 // names: drawn, it changes the page.
 const QString Place = QStringLiteral(R"(x="110" y="10" width="80" height="80")");
 
-// The drawing: a frame at the left, and what the row adds.
-QByteArray Drawing(const QString &head, const QString &body)
+// The drawing: a frame at the left, and what the row adds. Drawings made by
+// hand often use the xlink prefix without declaring it; Qt SVG draws them.
+QByteArray Drawing(const QString &head, const QString &body, bool xlinkDeclared = true)
 {
-    return (head
-            + QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" )"
-                             R"(xmlns:xlink="http://www.w3.org/1999/xlink" )"
-                             R"(width="200" height="100" viewBox="0 0 200 100">)"
-                             R"(<rect x="10" y="10" width="80" height="80" fill="none" )"
-                             R"(stroke="black" stroke-width="4"/>)")
-            + body + QStringLiteral("</svg>"))
+    const QString svg = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" ");
+    const QString xlink = QStringLiteral("xmlns:xlink=\"http://www.w3.org/1999/xlink\" ");
+    const QString frame = QStringLiteral("width=\"200\" height=\"100\" viewBox=\"0 0 200 100\">"
+                                         "<rect x=\"10\" y=\"10\" width=\"80\" height=\"80\" "
+                                         "fill=\"none\" stroke=\"black\" stroke-width=\"4\"/>");
+    return (head + svg + (xlinkDeclared ? xlink : QString()) + frame + body + QStringLiteral("</svg>"))
         .toUtf8();
 }
 
@@ -69,6 +69,8 @@ private slots:
     void cleanupTestCase();
     void outsideNamesDrawNothing_data();
     void outsideNamesDrawNothing();
+    void undeclaredPrefix_data();
+    void undeclaredPrefix();
 
 private:
     QTemporaryDir Dir;
@@ -143,6 +145,36 @@ void TestSvgIsolation::outsideNamesDrawNothing()
     const QString named = Dir.filePath(QStringLiteral("named.svg"));
     Write(plain, Drawing(QString(), QString()));
     Write(named, Drawing(head, body));
+    try {
+        const QImage without = Page(plain);
+        const QImage with = Page(named);
+        QVERIFY(!without.isNull());
+        QVERIFY(!with.isNull());
+        QCOMPARE(with != without, drawn);
+    } catch (const BarwikiError &e) {
+        QFAIL(qPrintable(e.message()));
+    }
+}
+
+void TestSvgIsolation::undeclaredPrefix_data()
+{
+    const QString image = QStringLiteral("<image ") + Place + QStringLiteral(" xlink:href=\"%1\"/>");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<bool>("drawn");
+    QTest::newRow("absolute path") << image.arg(Dir.filePath(QStringLiteral("private.png"))) << false;
+    QTest::newRow("picture inside")
+        << image.arg(QStringLiteral("data:image/png;base64,") + QString::fromLatin1(BlackPng().toBase64()))
+        << true;
+}
+
+void TestSvgIsolation::undeclaredPrefix()
+{
+    QFETCH(QString, body);
+    QFETCH(bool, drawn);
+    const QString plain = Dir.filePath(QStringLiteral("plain.svg"));
+    const QString named = Dir.filePath(QStringLiteral("named.svg"));
+    Write(plain, Drawing(QString(), QString(), false));
+    Write(named, Drawing(QString(), body, false));
     try {
         const QImage without = Page(plain);
         const QImage with = Page(named);
