@@ -60,13 +60,13 @@ FileError::FileError(const QString &message, const QString &path, int error, con
 }
 
 FileWriteError::FileWriteError(const QString &path, int error)
-    : FileError(Texts::CannotWriteFile.arg(QFileInfo(path).fileName(), FileErrorCause(error)), path,
+    : FileError(Texts::CannotWriteFile.arg(ShownName(QFileInfo(path).fileName()), FileErrorCause(error)), path,
                 error, FileErrorCause(error))
 {
 }
 
 FileWriteError::FileWriteError(const QString &path, const QString &cause)
-    : FileError(Texts::CannotWriteFile.arg(QFileInfo(path).fileName(), cause), path, EIO, cause)
+    : FileError(Texts::CannotWriteFile.arg(ShownName(QFileInfo(path).fileName()), cause), path, EIO, cause)
 {
 }
 
@@ -86,7 +86,7 @@ QString FolderCause(int error, bool inTheWay)
 } // namespace
 
 FolderError::FolderError(const QString &path, int error, bool inTheWay)
-    : FileError(Texts::CannotMakeFolder.arg(QDir(path).dirName(), FolderCause(error, inTheWay)),
+    : FileError(Texts::CannotMakeFolder.arg(ShownName(QDir(path).dirName()), FolderCause(error, inTheWay)),
                 path, error, FolderCause(error, inTheWay)),
       OwnPlace(inTheWay)
 {

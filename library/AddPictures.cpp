@@ -110,7 +110,7 @@ AddedPictures AddPictures(const QString &folderPath, const QStringList &files)
             pageFolder.Make();
         } catch (const FolderError &e) {
             added.Failures << Texts::CannotAddPicture.arg(
-                ShownFileName(file), Texts::CauseCannotMakeFolder.arg(QDir(folderPath).dirName(), e.cause()));
+                ShownFileName(file), Texts::CauseCannotMakeFolder.arg(ShownName(QDir(folderPath).dirName()), e.cause()));
             continue;
         }
         QStringList written;
