@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include "common/Files.h"
 #include "common/Texts.h"
 #include "library/AddPictures.h"
 #include "library/LibraryLocation.h"
@@ -100,7 +101,8 @@ std::optional<int> RunWithoutWindow(int argc, char *argv[])
 {
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
-        arguments << QFile::decodeName(argv[i]);
+        // Kept as their bytes are: a file name that is not UTF-8 is still found.
+        arguments << NameFromBytes(argv[i]);
     const CommandLine command = ParseCommandLine(arguments);
     switch (command.What) {
     case CommandLine::Action::Help:

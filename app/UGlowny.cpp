@@ -5,6 +5,7 @@
 #include "colouring/KoloryWykaz.h"
 #include "colouring/Palette.h"
 #include "common/BarwikiError.h"
+#include "common/Files.h"
 #include "common/Texts.h"
 #include "imaging/ImageLoaders.h"
 #include "layout/ArtworkNames.h"
@@ -502,7 +503,7 @@ static QStringList DroppedFiles(const QMimeData *data)
     QStringList files;
     for (const QUrl &url : data->urls()) {
         if (url.isLocalFile())
-            files << url.toLocalFile();
+            files << LocalFileOfUrl(url);
     }
     return files;
 }

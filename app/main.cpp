@@ -5,6 +5,7 @@
 #include "app/UAbout.h"
 #include "app/UGlowny.h"
 #include "app/UMiniatury.h"
+#include "common/Files.h"
 #include "common/ProgramState.h"
 #include "widgets/ErrorBox.h"
 
@@ -38,7 +39,13 @@ int main(int argc, char *argv[])
     QApplication::setApplicationDisplayName(Texts::AppTitle);
     UsePolishQtTexts();
     QuitOnTerminationSignals();
-    const CommandLine command = ParseCommandLine(QCoreApplication::arguments().mid(1));
+    // What Qt left of the arguments (it takes its own out of them), as their
+    // bytes are: QCoreApplication::arguments() would lose a file name that is
+    // not UTF-8.
+    QStringList rest;
+    for (int i = 1; i < count; ++i)
+        rest << NameFromBytes(args[std::size_t(i)]);
+    const CommandLine command = ParseCommandLine(rest);
     if (const std::optional<int> status = WrongWindowArguments(command))
         return *status;
 

@@ -2,6 +2,7 @@
 
 #include "browser/ThumbnailField.h"
 #include "common/AtomicFile.h"
+#include "common/Files.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -139,6 +140,17 @@ QByteArray MakeEntry(const QByteArray &key, const QImage &thumbnail)
     return entry;
 }
 
+// Takes away an entry that is no use, so that a sound one can be stored in its
+// place; a pipe or link is removed as a name, never followed.
+void RemoveEntry(const QString &path)
+{
+    try {
+        RemoveFile(path);
+    } catch (const FileError &) {
+        // Looked up and passed over again next time: it only costs speed.
+    }
+}
+
 } // namespace
 
 ThumbnailCache::ThumbnailCache(QString folder, std::int64_t capBytes, std::uint32_t recipe)
@@ -156,7 +168,7 @@ QByteArray ThumbnailCache::KeyOf(const QString &picturePath) const
 {
     if (Dir.isEmpty())
         return {};
-    const QByteArray path = QFile::encodeName(QFileInfo(picturePath).absoluteFilePath());
+    const QByteArray path = NameBytes(QFileInfo(picturePath).absoluteFilePath());
     struct stat info {};
     if (::stat(path.constData(), &info) != 0 || !S_ISREG(info.st_mode))
         return {};
@@ -188,9 +200,19 @@ QImage ThumbnailCache::Find(const QByteArray &key) const
         return {};
     try {
         const QString path = EntryPath(key);
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        // The cache holds only files the program wrote itself: anything else
+        // under an entry's name (a pipe, a device, a link) is not opened.
+        QFile file;
+        switch (OpenToRead(file, path, FileLinks::Refuse)) {
+        case OpenedFile::Opened:
+            break;
+        case OpenedFile::NotAFile:
+            RemoveEntry(path);
             return {};
+        case OpenedFile::Missing:
+        case OpenedFile::Unreadable:
+            return {};
+        }
         const QByteArray data = file.read(MaxEntryBytes + 1);
         QImage thumbnail;
         if (file.error() == QFileDevice::NoError && data.size() <= MaxEntryBytes)
@@ -198,7 +220,7 @@ QImage ThumbnailCache::Find(const QByteArray &key) const
         if (thumbnail.isNull()) {
             // Made again and stored afresh by the caller.
             file.close();
-            QFile::remove(path);
+            RemoveEntry(path);
             return {};
         }
         // Used now: the entries that go first when the cache is full are the

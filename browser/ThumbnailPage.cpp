@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -38,7 +39,7 @@ struct PageJob
 {
     int Start = 0;
     std::vector<CellWork> Cells;
-    std::vector<int> ToMake;          // cells not found in the cache, in cell order
+    std::vector<int> ToMake;          // every cell, in cell order
     std::atomic<int> NextToMake{0};   // index into ToMake of the next cell to hand out
     std::atomic<bool> Cancelled{false};
     std::shared_ptr<ThumbnailCache> Cache;
@@ -120,16 +121,10 @@ void ThumbnailPage::Start(const QImage &card, const ProgramState &state, int sta
         CellWork &cell = job->Cells[std::size_t(j)];
         cell.Path = PictureFilePath(state, start + j + 1);
         cell.Name = state.FileList[start + j];
-        // Nine small files: quick enough to look up here, and a page whose
-        // thumbnails are all kept is then drawn at once, as one picture.
-        if (Cache)
-            cell.Thumbnail = Cache->Find(Cache->KeyOf(cell.Path));
-        if (cell.Thumbnail.isNull()) {
-            job->ToMake.push_back(j);
-        } else {
-            cell.Ready = true;
-            cell.FromCache = true;
-        }
+        // Looked up in the cache by the worker threads, never here: an entry
+        // is a file on the disk like any other, and a slow disk or network
+        // folder must not hold up the window.
+        job->ToMake.push_back(j);
     }
     Job = job;
 
@@ -153,8 +148,33 @@ void ThumbnailPage::Work(const std::shared_ptr<PageJob> &job, ThumbnailPage *rec
     std::vector<std::pair<int, QByteArray>> made;   // cell, key before loading
     for (;;) {
         const int next = job->NextToMake++;
-        if (next >= int(job->ToMake.size()))
+        if (next >= int(job->ToMake.size()) || job->Cancelled)
             break;
+        const int j = job->ToMake[std::size_t(next)];
+        CellWork &cell = job->Cells[std::size_t(j)];
+        // The thumbnail kept from before, if any: no picture is opened then.
+        QByteArray key;
+        QImage kept;
+        try {
+            if (job->Cache) {
+                key = job->Cache->KeyOf(cell.Path);
+                kept = job->Cache->Find(key);
+            }
+        } catch (const std::bad_alloc &) {
+            // Made from the picture, as if nothing were kept.
+        }
+        if (!kept.isNull()) {
+            {
+                const std::lock_guard lock(job->Mutex);
+                cell.Thumbnail = kept;
+                cell.FromCache = true;
+                cell.Ready = true;
+            }
+            job->Changed.notify_all();
+            if (!job->Cancelled)
+                QMetaObject::invokeMethod(receiver, [receiver] { receiver->Deliver(); }, Qt::QueuedConnection);
+            continue;
+        }
         // Counted before the check, so that a picture begun is always
         // counted by the time Cancel has returned.
         ++*job->Begun;
@@ -162,14 +182,9 @@ void ThumbnailPage::Work(const std::shared_ptr<PageJob> &job, ThumbnailPage *rec
             --*job->Begun;
             break;
         }
-        const int j = job->ToMake[std::size_t(next)];
-        CellWork &cell = job->Cells[std::size_t(j)];
         QImage thumbnail;
         std::exception_ptr failure;
-        QByteArray key;
         try {
-            if (job->Cache)
-                key = job->Cache->KeyOf(cell.Path);
             share.Reserve(PictureLoadBytes(cell.Path), [&buffers] { buffers = PictureBuffers(); });
             // The wait for memory may have outlasted the page.
             if (job->Cancelled)

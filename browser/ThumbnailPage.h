@@ -14,15 +14,16 @@
 
 struct PageJob;
 
-// A page of thumbnails drawn as it comes. Start looks the page's pictures up
-// in the thumbnail cache and hands the others to worker threads, which load
-// and shrink them; the thread that started the page (the user-interface
-// thread) draws every cell on the field as soon as it and all cells before it
-// are ready, so the cells appear in cell order, the first ones while the rest
-// are still being decoded, and the finished field is the same whatever the
-// number of threads and whatever came from the cache. A page whose thumbnails
-// are all cached is drawn whole before Start returns, without a picture being
-// opened.
+// A page of thumbnails drawn as it comes. Start hands the page's pictures to
+// worker threads, which look each up in the thumbnail cache and load and
+// shrink the ones not kept there; the thread that started the page (the
+// user-interface thread) draws every cell on the field as soon as it and all
+// cells before it are ready, so the cells appear in cell order, the first
+// ones while the rest are still being decoded, and the finished field is the
+// same whatever the number of threads and whatever came from the cache.
+// Start itself opens no file, not even a cache entry, so nothing on the disk
+// can hold up the thread that draws; a page whose thumbnails are all cached
+// is drawn without a picture being opened.
 //
 // Starting another page or cancelling drops the old page's remaining work at
 // once: no cell of it is drawn any more and no new picture of it is begun. A

@@ -1,6 +1,7 @@
 #include "colouring/Canvas.h"
 
 #include "common/BarwikiError.h"
+#include "common/Files.h"
 #include "common/Texts.h"
 #include "imaging/BitmapCopy.h"
 #include "imaging/ImageLoaders.h"
@@ -189,6 +190,8 @@ void DrawPictureFrame(QImage &canvas, int left, int top, int right, int bottom)
 
 QString PictureCaption(const QString &fileName)
 {
-    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-    return dot < 0 ? fileName : fileName.left(dot);
+    // A name that is not UTF-8 is shown as well as it can be.
+    const QString shown = ShownName(fileName);
+    const qsizetype dot = shown.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? shown : shown.left(dot);
 }

@@ -119,8 +119,8 @@ void WriteFileAtomically(const QString &path, const QByteArray &bytes, LinkPolic
     const QFileInfo info(target);
     if (info.isDir())
         Fail(path, EISDIR);
-    const QByteArray folder = QFile::encodeName(info.absolutePath());
-    const QByteArray base = QFile::encodeName(info.fileName());
+    const QByteArray folder = NameBytes(info.absolutePath());
+    const QByteArray base = NameBytes(info.fileName());
     const QByteArray file = folder + '/' + base;
 
     RemoveStaleTemporaries(folder, base);

@@ -8,6 +8,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,7 +18,7 @@ namespace {
 
 QByteArray Native(const QString &path)
 {
-    return QFile::encodeName(path);
+    return NameBytes(path);
 }
 
 bool IsFolder(const QByteArray &path)
@@ -58,13 +60,13 @@ FileError::FileError(const QString &message, const QString &path, int error, con
 }
 
 FileWriteError::FileWriteError(const QString &path, int error)
-    : FileError(Texts::CannotWriteFile.arg(QFileInfo(path).fileName(), FileErrorCause(error)), path,
+    : FileError(Texts::CannotWriteFile.arg(ShownName(QFileInfo(path).fileName()), FileErrorCause(error)), path,
                 error, FileErrorCause(error))
 {
 }
 
 FileWriteError::FileWriteError(const QString &path, const QString &cause)
-    : FileError(Texts::CannotWriteFile.arg(QFileInfo(path).fileName(), cause), path, EIO, cause)
+    : FileError(Texts::CannotWriteFile.arg(ShownName(QFileInfo(path).fileName()), cause), path, EIO, cause)
 {
 }
 
@@ -84,7 +86,7 @@ QString FolderCause(int error, bool inTheWay)
 } // namespace
 
 FolderError::FolderError(const QString &path, int error, bool inTheWay)
-    : FileError(Texts::CannotMakeFolder.arg(QDir(path).dirName(), FolderCause(error, inTheWay)),
+    : FileError(Texts::CannotMakeFolder.arg(ShownName(QDir(path).dirName()), FolderCause(error, inTheWay)),
                 path, error, FolderCause(error, inTheWay)),
       OwnPlace(inTheWay)
 {
@@ -244,4 +246,197 @@ bool RenameNoReplace(const QString &from, const QString &to)
     if (errno == EEXIST || errno == ENOTEMPTY)
         return false;
     throw FileWriteError(to, errno);
+}
+
+// ------------------------------------------------------------ file names
+
+namespace {
+
+constexpr char16_t EscapeBase = 0xDC00;   // byte b (0x80..0xFF) is U+DC00 + b
+
+// The length of the valid UTF-8 sequence at the start of the bytes, or 0.
+// Valid means as RFC 3629 says: no overlong forms, no surrogates, nothing
+// above U+10FFFF.
+qsizetype Utf8SequenceLength(const unsigned char *p, qsizetype left)
+{
+    const unsigned char c = p[0];
+    if (c < 0x80)
+        return 1;
+    qsizetype length;
+    unsigned char low = 0x80, high = 0xBF;   // bounds of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+        length = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        length = 3;
+        if (c == 0xE0)
+            low = 0xA0;
+        else if (c == 0xED)
+            high = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        length = 4;
+        if (c == 0xF0)
+            low = 0x90;
+        else if (c == 0xF4)
+            high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (left < length || p[1] < low || p[1] > high)
+        return 0;
+    for (qsizetype i = 2; i < length; ++i) {
+        if (p[i] < 0x80 || p[i] > 0xBF)
+            return 0;
+    }
+    return length;
+}
+
+bool IsEscape(QChar c)
+{
+    return c.unicode() >= EscapeBase + 0x80 && c.unicode() <= EscapeBase + 0xFF;
+}
+
+// The name with each escaped byte replaced by `with`.
+QString ReplaceEscapes(const QString &name, QStringView with)
+{
+    QString out;
+    out.reserve(name.size());
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name[i];
+        const bool pairLow = i > 0 && name[i - 1].isHighSurrogate();
+        if (IsEscape(c) && !pairLow)
+            out += with;
+        else
+            out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+QString NameFromBytes(QByteArrayView bytes)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const qsizetype n = bytes.size();
+    QString name;
+    name.reserve(n);
+    qsizetype runStart = 0;   // start of the valid UTF-8 not yet decoded
+    qsizetype i = 0;
+    while (i < n) {
+        const qsizetype length = Utf8SequenceLength(p + i, n - i);
+        if (length > 0) {
+            i += length;
+            continue;
+        }
+        name += QString::fromUtf8(bytes.sliced(runStart, i - runStart));
+        name += QChar(char16_t(EscapeBase + p[i]));
+        runStart = ++i;
+    }
+    name += QString::fromUtf8(bytes.sliced(runStart, n - runStart));
+    return name;
+}
+
+QByteArray NameBytes(const QString &name)
+{
+    QByteArray bytes;
+    bytes.reserve(name.size());
+    qsizetype runStart = 0;   // start of the ordinary characters not yet encoded
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name[i];
+        // A low surrogate after a high one is half of an ordinary character.
+        if (!IsEscape(c) || (i > 0 && name[i - 1].isHighSurrogate()))
+            continue;
+        bytes += QStringView(name).sliced(runStart, i - runStart).toUtf8();
+        bytes += char(c.unicode() - EscapeBase);
+        runStart = i + 1;
+    }
+    bytes += QStringView(name).sliced(runStart).toUtf8();
+    return bytes;
+}
+
+QString ShownName(const QString &name)
+{
+    return ReplaceEscapes(name, u"\uFFFD");
+}
+
+QString Utf8Name(const QString &name)
+{
+    return ReplaceEscapes(name, u"_");
+}
+
+QString LocalFileOfUrl(const QUrl &url)
+{
+    if (!url.isLocalFile())
+        return {};
+    // A URL with a host (file://server/share/...) names a network path;
+    // Qt's own reading of it is kept.
+    if (!url.host().isEmpty())
+        return url.toLocalFile();
+    return NameFromBytes(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
+}
+
+// ------------------------------------------------------------ reading
+
+OpenedFile OpenToRead(QFile &file, const QString &path, FileLinks links)
+{
+    const QByteArray native = NameBytes(path);
+    const auto failed = [](int error) {
+        return error == ENOENT || error == ENOTDIR ? OpenedFile::Missing : OpenedFile::Unreadable;
+    };
+    struct stat st {};
+    const int looked = links == FileLinks::Follow ? ::stat(native.constData(), &st)
+                                                  : ::lstat(native.constData(), &st);
+    if (looked != 0)
+        return failed(errno);
+    if (!S_ISREG(st.st_mode))
+        return OpenedFile::NotAFile;
+    const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK
+        | (links == FileLinks::Refuse ? O_NOFOLLOW : 0);
+    const int fd = ::open(native.constData(), flags);
+    if (fd < 0)
+        return errno == ELOOP ? OpenedFile::NotAFile : failed(errno);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return OpenedFile::NotAFile;
+    }
+    // Reads of a regular file never wait anyway; the flag goes, so that the
+    // descriptor is an ordinary one for whatever reads it.
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status == -1 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1) {
+        ::close(fd);
+        return OpenedFile::Unreadable;
+    }
+    file.setFileName(path);
+    // Opening read-only on a descriptor only records it; should it fail all
+    // the same, the descriptor is still ours to close.
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return OpenedFile::Unreadable;
+    }
+    return OpenedFile::Opened;
+}
+
+QStringList FolderEntries(const QString &folder, EntryKind kind)
+{
+    QStringList names;
+    const int dirFd = ::open(Native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return names;
+    DIR *dir = ::fdopendir(dirFd);
+    if (!dir) {
+        ::close(dirFd);
+        return names;
+    }
+    while (const dirent *entry = ::readdir(dir)) {
+        const char *name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        // stat follows links and never opens what it looks at.
+        struct stat st {};
+        if (::fstatat(dirFd, name, &st, 0) != 0)
+            continue;
+        if (kind == EntryKind::Files ? S_ISREG(st.st_mode) : S_ISDIR(st.st_mode))
+            names.append(NameFromBytes(QByteArrayView(name, qsizetype(std::strlen(name)))));
+    }
+    ::closedir(dir);
+    return names;
 }

@@ -2,8 +2,11 @@
 
 #include "common/BarwikiError.h"
 
+#include <QByteArrayView>
+#include <QFile>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 // The file-system steps the program is made of, each written once: making
 // folders, telling whether a name is taken, finding a free name, copying a
@@ -111,3 +114,79 @@ void SyncFolder(const QString &folder);
 // empty folder (which a plain rename would replace). Returns false when the
 // name is taken; any other failure throws FileWriteError.
 [[nodiscard]] bool RenameNoReplace(const QString &from, const QString &to);
+
+// ------------------------------------------------------------ file names
+
+// File names on Linux are bytes, most of them UTF-8. A name that is not (an
+// old archive unpacked from ISO-8859-2 or CP1250) must still be opened, so
+// the program keeps every name in a QString that gives back its exact bytes:
+// valid UTF-8 is decoded as usual, and each byte that is not part of a valid
+// UTF-8 sequence becomes the lone surrogate U+DC80 + (byte - 0x80), as
+// Python's "surrogateescape" does. No valid UTF-8 name can hold a lone
+// surrogate, so the two never mix up. Qt's own QFile::decodeName turns such
+// bytes into U+FFFD, and the file cannot be found again; every path the
+// program hands to the system goes through NameBytes.
+
+// The name for the bytes, as above.
+[[nodiscard]] QString NameFromBytes(QByteArrayView bytes);
+
+// The bytes of a name made by NameFromBytes (or of any ordinary name: its
+// UTF-8).
+[[nodiscard]] QByteArray NameBytes(const QString &name);
+
+// A name as it is shown to the user: each byte that was not UTF-8 becomes
+// U+FFFD, the sign every desktop shows for a letter it cannot read.
+[[nodiscard]] QString ShownName(const QString &name);
+
+// A name fit to give a new file, in UTF-8: each byte that was not UTF-8
+// becomes "_". The letters those bytes meant cannot be known for sure (the
+// same byte is "ź" in ISO-8859-2 and "Ľ" in CP1250), and a wrong guess would
+// look right while it is not; "_" shows plainly that a letter is missing and
+// is easy to type over when the parent renames the page.
+[[nodiscard]] QString Utf8Name(const QString &name);
+
+// The local file a file: URL names (a dropped file), its bytes kept as
+// NameFromBytes keeps them; QUrl::toLocalFile() would decode them as UTF-8
+// and lose any that are not. Empty for a URL that names no local file.
+[[nodiscard]] QString LocalFileOfUrl(const QUrl &url);
+
+// ------------------------------------------------------------ reading
+
+// Whether a file may be reached through a symbolic link.
+enum class FileLinks
+{
+    // Library pictures, Ico.dat, the settings file and the files given to
+    // add: a parent may well link a picture into the library or keep the
+    // settings with their other files; what the link leads to is checked as
+    // any file is.
+    Follow,
+    // Files only the program itself writes (the thumbnail cache): a link
+    // there was put there by somebody else, and is not followed.
+    Refuse,
+};
+
+// What came of opening a file to read.
+enum class OpenedFile
+{
+    Opened,       // open, a regular file
+    Missing,      // nothing has the name, or a folder on the way is missing
+    NotAFile,     // a folder, a pipe, a device, a socket, or a refused link
+    Unreadable,   // no permission, or any other failure
+};
+
+// Opens a file for reading only when it is a regular file, so that no pipe
+// or device put in its place can block the program or be read without end:
+// the name is looked at first (a device is never opened: opening some has
+// effects of its own), then opened without waiting (O_NONBLOCK, which a pipe
+// would otherwise wait in for a writer) and looked at again through the open
+// descriptor, which closes the gap in which the name could be replaced.
+// `file` is opened on the descriptor (and closes it) only on Opened.
+[[nodiscard]] OpenedFile OpenToRead(QFile &file, const QString &path,
+                                    FileLinks links = FileLinks::Follow);
+
+// The names in a folder of the entries that are regular files (files), or
+// folders (folders), links to them included; in the directory's own order.
+// A folder that cannot be read has no entries. Nothing is opened but the
+// folder.
+enum class EntryKind { Files, Folders };
+[[nodiscard]] QStringList FolderEntries(const QString &folder, EntryKind kind);

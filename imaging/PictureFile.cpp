@@ -8,6 +8,7 @@
 #include "imaging/PictureFormat.h"
 
 #include "common/BarwikiError.h"
+#include "common/Files.h"
 #include "common/Texts.h"
 
 #include <QColorSpace>
@@ -32,7 +33,7 @@ void FailFile(const QString &path, const QString &cause)
     QString name = QFileInfo(path).fileName();
     if (name.isEmpty())
         name = path;
-    throw BarwikiError(Texts::CannotLoadPicture.arg(name, cause));
+    throw BarwikiError(Texts::CannotLoadPicture.arg(ShownName(name), cause));
 }
 
 std::uint32_t LittleEndian16(QByteArrayView data, qsizetype at)
@@ -92,18 +93,17 @@ QString NotOfFormat(const PictureFormat &format)
 
 PictureSource::PictureSource(const QString &path) : FilePath(path)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
-        FailFile(path, Texts::CauseNoSuchFile);
     // Directories, pipes and devices are not picture files; reading a pipe or
-    // a device could also block or never end.
-    if (!info.isFile())
+    // a device could also block or never end, so none is even opened.
+    switch (OpenToRead(File, path)) {
+    case OpenedFile::Opened:
+        break;
+    case OpenedFile::Missing:
+        FailFile(path, Texts::CauseNoSuchFile);
+    case OpenedFile::NotAFile:
+    case OpenedFile::Unreadable:
         FailFile(path, Texts::CauseCannotRead);
-    if (info.size() > MaxPictureFileBytes)
-        FailFile(path, Texts::CausePictureTooLarge);
-    File.setFileName(path);
-    if (!File.open(QIODevice::ReadOnly))
-        FailFile(path, Texts::CauseCannotRead);
+    }
     // The size of the file now open, which the checks judge.
     FileSize = File.size();
     if (FileSize > MaxPictureFileBytes)
@@ -403,8 +403,8 @@ void LoadPictureFile(const QString &path, PictureBuffers &buffers)
 std::int64_t PictureLoadBytes(const QString &path)
 {
     const PictureFormat *format = FormatOfName(path);
-    QFile file(path);
-    if (!format || !file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!format || OpenToRead(file, path) != OpenedFile::Opened)
         return 0;
     const DeclaredSize declared = format->DeclaredDimensions(file.read(PictureSource::HeadBytes));
     if (TooManyPixels(declared.Width, declared.Height))

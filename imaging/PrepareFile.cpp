@@ -1,9 +1,12 @@
 #include "imaging/PrepareFile.h"
 
 #include "common/BarwikiError.h"
+#include "common/Files.h"
 #include "common/Texts.h"
+#include "imaging/ForeignMessages.h"
 #include "imaging/ImageLoaders.h"
 #include "imaging/PreparePage.h"
+#include "imaging/SvgIsolation.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -41,7 +44,22 @@ constexpr std::int64_t MaxPictureFileBytes = MaxPicturePixels * 8 + (std::int64_
     QString name = QFileInfo(path).fileName();
     if (name.isEmpty())
         name = path;
-    throw BarwikiError(Texts::CannotLoadPicture.arg(name, cause));
+    throw BarwikiError(Texts::CannotLoadPicture.arg(ShownName(name), cause));
+}
+
+// Opens the file only when it is a regular file: directories, pipes and
+// devices are not pictures, and reading a pipe could never end.
+void OpenInput(QFile &file, const QString &path)
+{
+    switch (OpenToRead(file, path)) {
+    case OpenedFile::Opened:
+        return;
+    case OpenedFile::Missing:
+        Fail(path, Texts::CauseNoSuchFile);
+    case OpenedFile::NotAFile:
+    case OpenedFile::Unreadable:
+        Fail(path, Texts::CauseCannotRead);
+    }
 }
 
 enum class Kind { Png, Gif, Bmp, Pdf, Svg, Other };
@@ -69,11 +87,10 @@ Kind KindOf(const QByteArray &head)
 
 QByteArray ReadWhole(const QString &path, std::int64_t limit)
 {
-    QFile file(path);
+    QFile file;
+    OpenInput(file, path);
     if (file.size() > limit)
         Fail(path, Texts::CausePictureTooLarge);
-    if (!file.open(QIODevice::ReadOnly))
-        Fail(path, Texts::CauseCannotRead);
     QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError)
         Fail(path, Texts::CauseCannotRead);
@@ -104,6 +121,7 @@ bool JpegComplete(const QByteArray &data)
 
 QImage ReadOtherPicture(const QString &path, const QByteArray &data)
 {
+    RouteForeignMessages();
     static const bool limitSet = [] {
         QImageReader::setAllocationLimit(QtAllocationLimitMB);
         return true;
@@ -198,8 +216,11 @@ QImage DrawSvg(QSvgRenderer &svg, const QRectF &view, QSize size)
 
 std::vector<PreparedPage> PrepareSvg(const QString &path, const QByteArray &data)
 {
+    // Qt SVG would fetch the files a drawing names; it sees the drawing
+    // without them.
+    const QByteArray isolated = IsolatedSvg(data);
     QSvgRenderer svg;
-    if (!svg.load(data) || !svg.isValid())
+    if (isolated.isEmpty() || !svg.load(isolated) || !svg.isValid())
         Fail(path, Texts::CauseDamaged);
     QRectF view = svg.viewBoxF();
     if (view.isEmpty())
@@ -218,20 +239,9 @@ std::vector<PreparedPage> PrepareSvg(const QString &path, const QByteArray &data
     return OnePage(path, DrawSvg(svg, partView, size));
 }
 
-// Poppler reports a damaged document's details on the console; the cause
-// the user reads is the program's own.
-void QuietPoppler()
-{
-    static const bool quiet = [] {
-        Poppler::setDebugErrorFunction([](const QString &, const QVariant &) {}, QVariant());
-        return true;
-    }();
-    (void)quiet;
-}
-
 std::vector<PreparedPage> PreparePdf(const QString &path, const QByteArray &data)
 {
-    QuietPoppler();
+    RouteForeignMessages();
     const std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(data);
     if (!document)
         Fail(path, Texts::CauseDamaged);
@@ -290,16 +300,8 @@ std::vector<PreparedPage> PreparePdf(const QString &path, const QByteArray &data
 
 std::vector<PreparedPage> PrepareFile(const QString &path)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
-        Fail(path, Texts::CauseNoSuchFile);
-    // Directories, pipes and devices are not pictures; reading a pipe could
-    // also never end.
-    if (!info.isFile())
-        Fail(path, Texts::CauseCannotRead);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        Fail(path, Texts::CauseCannotRead);
+    QFile file;
+    OpenInput(file, path);
     const QByteArray head = file.read(4096);
     if (file.error() != QFileDevice::NoError)
         Fail(path, Texts::CauseCannotRead);

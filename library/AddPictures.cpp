@@ -30,6 +30,12 @@ QString FileName(const QString &path)
     return name.isEmpty() ? path : name;
 }
 
+// The file's name as messages show it.
+QString ShownFileName(const QString &path)
+{
+    return ShownName(FileName(path));
+}
+
 // The library folder pages go to, made when the first page is about to be
 // written, so that a call that adds nothing leaves nothing behind.
 class PageFolder
@@ -67,7 +73,8 @@ private:
 
 QString PageStem(const QString &path, int pageNumber)
 {
-    QString stem = FileName(path);
+    // Pages are named in UTF-8 whatever the file's own name was.
+    QString stem = Utf8Name(FileName(path));
     const qsizetype dot = stem.lastIndexOf(QLatin1Char('.'));
     if (dot > 0)
         stem.truncate(dot);
@@ -94,7 +101,7 @@ AddedPictures AddPictures(const QString &folderPath, const QStringList &files)
             added.Failures << e.message();
             continue;
         } catch (const std::bad_alloc &) {
-            added.Failures << Texts::CannotLoadPicture.arg(FileName(file), Texts::CausePictureTooLarge);
+            added.Failures << Texts::CannotLoadPicture.arg(ShownFileName(file), Texts::CausePictureTooLarge);
             continue;
         }
 
@@ -103,7 +110,7 @@ AddedPictures AddPictures(const QString &folderPath, const QStringList &files)
             pageFolder.Make();
         } catch (const FolderError &e) {
             added.Failures << Texts::CannotAddPicture.arg(
-                FileName(file), Texts::CauseCannotMakeFolder.arg(QDir(folderPath).dirName(), e.cause()));
+                ShownFileName(file), Texts::CauseCannotMakeFolder.arg(ShownName(QDir(folderPath).dirName()), e.cause()));
             continue;
         }
         QStringList written;
@@ -121,7 +128,7 @@ AddedPictures AddPictures(const QString &folderPath, const QStringList &files)
             cause = Texts::CauseWriteError;
         }
         if (!cause.isEmpty()) {
-            added.Failures << Texts::CannotAddPicture.arg(FileName(file), cause);
+            added.Failures << Texts::CannotAddPicture.arg(ShownFileName(file), cause);
             // All of the file's pages or none: the ones written go again. A
             // page that cannot be removed stays where it is (it is a copy;
             // nothing of the parent's is lost) and the parent is told, so
@@ -130,7 +137,7 @@ AddedPictures AddPictures(const QString &folderPath, const QStringList &files)
                 try {
                     RemoveFile(folder.filePath(name));
                 } catch (const FileError &left) {
-                    added.Failures << Texts::PageLeftBehind.arg(name, FileName(file), left.cause());
+                    added.Failures << Texts::PageLeftBehind.arg(name, ShownFileName(file), left.cause());
                 }
             }
             continue;
@@ -148,7 +155,7 @@ AddedPictures AddPicturesToLibrary(const ProgramState &state, const QString &fol
         return AddPictures(LibraryRoot(state) + folderName, files);
     AddedPictures added;
     for (const QString &file : files)
-        added.Failures << Texts::CannotAddPicture.arg(FileName(file), Texts::CauseLibraryReadOnly);
+        added.Failures << Texts::CannotAddPicture.arg(ShownFileName(file), Texts::CauseLibraryReadOnly);
     return added;
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/AtomicFile.h"
 #include "common/BarwikiError.h"
+#include "common/Files.h"
 #include "common/Texts.h"
 #include "imaging/ImageLoaders.h"
 
@@ -109,12 +110,9 @@ void ScanLibrary(ProgramState &state)
 
 void ListFolders(const QString &directory, QStringList &list)
 {
-    const QFileInfoList entries =
-        QDir(directory).entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Unsorted);
     QStringList names;
-    for (const QFileInfo &entry : entries) {
-        const QString name = entry.fileName();
-        if (entry.isDir() && !name.startsWith(QLatin1Char('.')))
+    for (const QString &name : FolderEntries(directory, EntryKind::Folders)) {
+        if (!name.startsWith(QLatin1Char('.')))
             names.append(name);
     }
     SortNames(names);
@@ -143,9 +141,9 @@ void ReadFolderIcons(ProgramState &state)
     for (int f = 1; f <= folders; ++f) {
         // A file that is missing or cannot be read (a directory, no access)
         // gives the default icon like a damaged one: start-up always completes.
-        QFile file(FolderIconPath(state, f));
+        QFile file;
         QByteArray content;
-        bool readable = QFileInfo(file).isFile() && file.open(QIODevice::ReadOnly);
+        bool readable = OpenToRead(file, FolderIconPath(state, f)) == OpenedFile::Opened;
         if (readable) {
             // Only the first line counts, so a huge file costs no more than a
             // small one: its first bytes are all that is read.
@@ -164,17 +162,14 @@ void ReadFileList(ProgramState &state, const QString &folderName)
 
 void ListPictureFiles(const QString &directory, QStringList &list)
 {
-    // QDir::Files without QDir::System: regular files and links to them, not
-    // directories, sockets, pipes or devices.
-    const QFileInfoList entries =
-        QDir(directory).entryInfoList(QDir::Files | QDir::Hidden, QDir::Unsorted);
+    // Regular files and links to them, not directories, sockets, pipes or
+    // devices; names as their bytes are, so that one that is not UTF-8 is
+    // found again.
     QStringList names;
-    for (const QFileInfo &entry : entries) {
-        if (!entry.isFile())
-            continue;
+    for (const QString &name : FolderEntries(directory, EntryKind::Files)) {
         // The loaders decide which names are pictures, so the two never disagree.
-        if (IsPictureFileName(entry.fileName()))
-            names.append(entry.fileName());
+        if (IsPictureFileName(name))
+            names.append(name);
     }
     SortNames(names);
     list.append(names);

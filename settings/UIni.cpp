@@ -40,8 +40,10 @@ QStringList SplitLines(const QByteArray &bytes)
 
 QStringList LoadLines(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Only a regular file (or a link to one) is read: a pipe or device in its
+    // place would hold up the start for ever.
+    QFile file;
+    if (OpenToRead(file, path) != OpenedFile::Opened)
         throw BarwikiError(Texts::CannotReadSettings.arg(QDir::toNativeSeparators(path)));
     const QByteArray bytes = file.read(MaxSettingsFileBytes);
     if (file.error() != QFileDevice::NoError)

@@ -1190,8 +1190,9 @@ private slots:
         }
     }
 
-    // A page seen before is drawn by the press itself, from the thumbnails
-    // kept, without opening a picture; so is it after a restart.
+    // A page seen before is drawn from the thumbnails kept, without opening a
+    // picture; so is it after a restart. The kept thumbnails are read on the
+    // worker threads, so the page comes after the press, not inside it.
     void cachedPage()
     {
         Library library;
@@ -1211,7 +1212,7 @@ private slots:
         PressFolder(b, 2);
         const int begun = b.Window.Thumbnails().PicturesBegun();
         Press(b.Window.ImBut[0], Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QVERIFY(!b.Window.PageComing());
+        QTRY_VERIFY_WITH_TIMEOUT(!b.Window.PageComing(), 30000);
         QCOMPARE(b.Window.Thumbnails().PicturesBegun(), begun);
         QVERIFY(SameImage(b.Window.Field(), page));
         QCOMPARE(VisibleHotspots(b), ExpectedHotspots(0, 9));

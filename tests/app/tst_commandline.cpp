@@ -12,6 +12,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <utility>
+
 namespace {
 
 QStringList Lines(const QByteArray &output)
@@ -23,6 +28,45 @@ QStringList Lines(const QByteArray &output)
 }
 
 const QString Usage = QStringLiteral("Opis opcji: barwiki --help");
+
+// A 64 x 64 grey TIFF of a square frame, with one field libtiff does not know
+// (tag 65000): libtiff warns about it on every read, and reads the picture.
+QByteArray WarningTiff()
+{
+    constexpr int Side = 64;
+    QByteArray pixels(Side * Side, char(255));
+    for (int y = 8; y < 56; ++y) {
+        for (int x = 8; x < 56; ++x) {
+            if (x < 10 || x >= 54 || y < 10 || y >= 54)
+                pixels[y * Side + x] = 0;
+        }
+    }
+    struct Field
+    {
+        quint16 Tag, Type;
+        quint32 Value;
+    };
+    const Field fields[] = {{256, 3, Side}, {257, 3, Side}, {258, 3, 8},   {259, 3, 1},
+                            {262, 3, 1},    {273, 4, 0},    {277, 3, 1},   {278, 3, Side},
+                            {279, 4, Side * Side},          {65000, 3, 7}};
+    const quint32 count = sizeof fields / sizeof fields[0];
+    const quint32 pixelsAt = 8 + 2 + count * 12 + 4;
+    QByteArray tiff("II*\0", 4);
+    auto put = [&tiff](quint32 value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            tiff.append(char(value >> (8 * i)));
+    };
+    put(8, 4);
+    put(count, 2);
+    for (const Field &field : fields) {
+        put(field.Tag, 2);
+        put(field.Type, 2);
+        put(1, 4);
+        put(field.Tag == 273 ? pixelsAt : field.Value, 4);   // a short fills the first two bytes
+    }
+    put(0, 4);
+    return tiff + pixels;
+}
 
 } // namespace
 
@@ -53,6 +97,7 @@ private slots:
         QVERIFY(write(QStringLiteral("urwany.jpg"), BadFiles::TruncatedJpeg()));
         QVERIFY(write(QStringLiteral("pusty.pdf"), BadFiles::PdfWithoutPages()));
         QVERIFY(write(QStringLiteral("bomba.png"), BadFiles::BombPng()));
+        QVERIFY(write(QStringLiteral("ramka.tif"), WarningTiff()));
     }
 
     void init() { QDir(Library()).removeRecursively(); }
@@ -148,6 +193,75 @@ private slots:
             QVERIFY(!QFileInfo::exists(Library()));
         // Nothing is ever written outside the library.
         QVERIFY(!QFileInfo::exists(Dir.filePath(QStringLiteral("poza"))));
+    }
+
+    // Arguments are bytes: a file whose name is not UTF-8 is found, its page
+    // named in UTF-8, and a message shows the name as well as it can.
+    void nameNotUtf8()
+    {
+        // "łódź" in ISO-8859-2.
+        const QByteArray latin2 = QByteArrayLiteral("\xb3\xf3" "d\xbc");
+        for (const auto &[name, bytes] : {std::pair{latin2 + ".png", HousePng()},
+                                          std::pair{latin2 + ".txt", QByteArray("To nie obrazek.")}}) {
+            const QByteArray path = QFile::encodeName(Dir.path()) + '/' + name;
+            const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            QVERIFY(fd >= 0);
+            QCOMPARE(::write(fd, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
+            QCOMPARE(::close(fd), 0);
+        }
+        // QProcess would pass the names through QString; the shell passes
+        // the bytes as they are.
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(QString::fromLatin1(name));
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(Dir.path());
+        process.start(QStringLiteral("/bin/sh"),
+                      {QStringLiteral("-c"),
+                       QStringLiteral(R"(name=$(printf '\263\363d\274'); exec "$0" --add Zwierzęta "$name.png" "$name.txt")"),
+                       Program()});
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(Lines(process.readAllStandardError()),
+                 QStringList{QStringLiteral(u"barwiki: Nie można wczytać obrazka „\uFFFD\uFFFDd\uFFFD.txt”: "
+                                            u"to nie jest obrazek ani dokument PDF.")});
+        QCOMPARE(process.exitCode(), 1);
+        QCOMPARE(QDir(Library() + QStringLiteral("/Zwierzęta")).entryList(QDir::Files, QDir::Name),
+                 QStringList{"__d_.png"});
+    }
+
+    // libtiff's English warnings never reach the user: without a log asked
+    // for, standard error stays empty; with one, each line is the program's.
+    void foreignMessages_data()
+    {
+        QTest::addColumn<QString>("rules");
+        QTest::addColumn<bool>("logged");
+        QTest::newRow("no log") << QString() << false;
+        QTest::newRow("log asked for") << QStringLiteral("barwiki.libraries.debug=true") << true;
+    }
+
+    void foreignMessages()
+    {
+        QFETCH(QString, rules);
+        QFETCH(bool, logged);
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "QT_LOGGING_RULES"})
+            environment.remove(QString::fromLatin1(name));
+        if (!rules.isEmpty())
+            environment.insert(QStringLiteral("QT_LOGGING_RULES"), rules);
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(Dir.path());
+        process.start(Program(), {QStringLiteral("--add"), QStringLiteral("Ramki"), QStringLiteral("ramka.tif")});
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        const QStringList errors = Lines(process.readAllStandardError());
+        QCOMPARE(process.exitCode(), 0);
+        QCOMPARE(QDir(Library() + QStringLiteral("/Ramki")).entryList(QDir::Files), QStringList{"ramka.png"});
+        QCOMPARE(!errors.isEmpty(), logged);
+        for (const QString &line : errors)
+            QVERIFY2(line.startsWith(QLatin1String("barwiki: libtiff: ")), qPrintable(line));
     }
 
     void help_data()

@@ -597,8 +597,7 @@ private slots:
 
     // Thumbnails keep the design's 146 x 97 pixels, each drawn as a block of
     // device pixels, on a field drawn for the screen: cell by cell as the
-    // pictures are made, and all at once from the thumbnails an earlier run
-    // kept.
+    // pictures are made, or from the thumbnails an earlier run kept.
     void thumbnailsAsBlocks_data()
     {
         QTest::addColumn<bool>("kept");
@@ -622,8 +621,9 @@ private slots:
         p.ShowBrowser();
         ClickDevice(&p.Browser, folderButton);
         if (kept) {
-            // Drawn by the press itself, without a picture being opened.
-            QVERIFY(!p.Browser.PageComing());
+            // Drawn from the kept thumbnails, read on the worker threads,
+            // without a picture being opened.
+            QTRY_VERIFY_WITH_TIMEOUT(!p.Browser.PageComing(), 30000);
             QCOMPARE(p.Browser.Thumbnails().PicturesBegun(), 0);
         }
         p.SettleBrowser();

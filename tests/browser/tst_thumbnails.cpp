@@ -22,6 +22,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -159,9 +160,12 @@ private slots:
     // finished page is the page drawn all at once, on any number of threads.
     void progressiveDrawing_data();
     void progressiveDrawing();
-    // A page found whole in the cache is drawn before Start returns, without
-    // opening a picture.
-    void cachedPageDrawnAtOnce();
+    // A page found whole in the cache is drawn without opening a picture.
+    void cachedPageDrawnWithoutPictures();
+    // A pipe or a device in place of a cache entry is passed over at once,
+    // as a damaged entry is, and the picture's thumbnail made and kept again.
+    void cacheEntryNotAFile_data();
+    void cacheEntryNotAFile();
     // A cancelled page draws nothing more and begins no more pictures; its
     // threads stop after the picture they were on.
     void cancelMidPage_data();
@@ -356,7 +360,7 @@ void TestThumbnails::progressiveDrawing()
     }
 }
 
-void TestThumbnails::cachedPageDrawnAtOnce()
+void TestThumbnails::cachedPageDrawnWithoutPictures()
 {
     Library library;
     for (int n = 1; n <= 9; ++n)
@@ -371,12 +375,55 @@ void TestThumbnails::cachedPageDrawnAtOnce()
     page.SetCache(cache);
     QSignalSpy finished(&page, &ThumbnailPage::Finished);
     page.Start(Card(), library.State, 0, 2);
+    page.Wait();
     QCOMPARE(finished.size(), 1);
     QVERIFY(!page.Coming());
     QCOMPARE(page.PicturesBegun(), 0);
     QCOMPARE(FromCache(page.Drawing()), QStringLiteral("yyyyyyyyy"));
     QVERIFY(SameImage(field, first));
     QVERIFY(SameImage(field, library.Expected()));
+}
+
+void TestThumbnails::cacheEntryNotAFile_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::newRow("pipe") << "pipe";
+    QTest::newRow("link to a device") << "device";
+    QTest::newRow("link to a sound entry") << "link";
+}
+
+void TestThumbnails::cacheEntryNotAFile()
+{
+    QFETCH(QString, entry);
+    Library library;
+    for (int n = 1; n <= 3; ++n)
+        library.Picture(QStringLiteral("p%1.bmp").arg(n), Drawing(n));
+    library.Open();
+    auto cache = std::make_shared<ThumbnailCache>(library.CacheFolder());
+    QImage first = NewThumbnailField();
+    DrawPage(first, Card(), library.State, 0, 1, cache);
+
+    const QString p2 = library.Path(QStringLiteral("p2.bmp"));
+    const QByteArray path = QFile::encodeName(cache->EntryPath(cache->KeyOf(p2)));
+    const QByteArray moved = path + ".sound";
+    QCOMPARE(std::rename(path.constData(), moved.constData()), 0);
+    if (entry == QLatin1String("pipe"))
+        QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+    else if (entry == QLatin1String("device"))
+        QCOMPARE(::symlink("/dev/zero", path.constData()), 0);   // only ever looked at
+    else
+        QCOMPARE(::symlink(moved.constData(), path.constData()), 0);
+
+    QImage again = NewThumbnailField();
+    const PageDrawing page = DrawPage(again, Card(), library.State, 0, 1, cache);
+    QCOMPARE(FromCache(page), QStringLiteral("yny"));
+    QVERIFY(page.ErrorMessage().isEmpty());
+    QVERIFY(SameImage(again, library.Expected()));
+    // Kept again as a file of the cache's own.
+    QImage third = NewThumbnailField();
+    QCOMPARE(FromCache(DrawPage(third, Card(), library.State, 0, 1, cache)), QStringLiteral("yyy"));
+    QVERIFY(QFileInfo(QFile::decodeName(path)).isFile());
+    QVERIFY(!QFileInfo(QFile::decodeName(path)).isSymLink());
 }
 
 void TestThumbnails::cancelMidPage_data()

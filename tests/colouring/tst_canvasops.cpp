@@ -1,6 +1,7 @@
 // The canvas: placing pictures, presses that fill, the one-level undo.
 
 #include "colouring/Canvas.h"
+#include "common/Files.h"
 
 #include <QTest>
 
@@ -349,6 +350,9 @@ void TestCanvasOps::caption_data()
     QTest::newRow("mixed case") << "Kot.Bmp" << "Kot";
     QTest::newRow("dot-file") << ".kot.png" << ".kot";
     QTest::newRow("Polish") << "Żółw w łódce.GIF" << "Żółw w łódce";
+    // "łódź.png" in ISO-8859-2: each byte that is not UTF-8 is shown as U+FFFD.
+    QTest::newRow("not UTF-8")
+        << NameFromBytes("\xb3\xf3" "d\xbc.png") << QStringLiteral(u"\uFFFD\uFFFDd\uFFFD");
 }
 
 void TestCanvasOps::caption()

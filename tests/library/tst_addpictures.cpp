@@ -17,6 +17,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <utility>
+
 namespace {
 
 // The house, with its door, on each of n PDF pages.
@@ -95,6 +100,10 @@ private slots:
         for (int i = 0; i < 50; ++i)
             fifty += QString::fromUtf8("\xF0\x9F\x98\x80");
         QTest::newRow("long name of four-byte letters") << smiles + ".png" << 2 << fifty + " 2";
+        // "łódź" in ISO-8859-2: pages are named in UTF-8, a "_" for each
+        // byte that is not.
+        QTest::newRow("name not UTF-8") << NameFromBytes("/tmp/x/\xb3\xf3" "d\xbc.pdf") << 2
+                                        << "__d_ 2";
     }
 
     void pageStem()
@@ -173,6 +182,31 @@ private slots:
         // The same file again gets the next free name.
         const AddedPictures again = AddPictures(folder, {dir.filePath(QStringLiteral("kot.png"))});
         QCOMPARE(again.Written, QStringList{"kot 3.png"});
+    }
+
+    // A file whose name is not UTF-8 is read under its own bytes, its page
+    // named in UTF-8, and a message about it shows the name as well as it can.
+    void nameNotUtf8()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString folder = dir.filePath(QStringLiteral("Obrazki/Moje obrazki"));
+        const QByteArray latin2 = QByteArrayLiteral("\xb3\xf3" "d\xbc");
+        for (const auto &[name, bytes] : {std::pair{latin2 + ".png", PngOf(House(true))},
+                                          std::pair{latin2 + ".txt", QByteArray("To nie obrazek.")}}) {
+            const QByteArray path = QFile::encodeName(dir.path()) + '/' + name;
+            const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            QVERIFY(fd >= 0);
+            QCOMPARE(::write(fd, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
+            QCOMPARE(::close(fd), 0);
+        }
+        const QString base = dir.path() + QLatin1Char('/') + NameFromBytes(latin2);
+        const AddedPictures added = AddPictures(folder, {base + ".png", base + ".txt"});
+        QCOMPARE(added.Written, QStringList{"__d_.png"});
+        QCOMPARE(added.Failures,
+                 QStringList{QStringLiteral(u"Nie można wczytać obrazka „\uFFFD\uFFFDd\uFFFD.txt”: "
+                                            u"to nie jest obrazek ani dokument PDF.")});
+        QVERIFY(IsPage(folder + QStringLiteral("/__d_.png")));
     }
 
     void refusedAddsNothing_data()

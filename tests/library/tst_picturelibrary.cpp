@@ -2,14 +2,23 @@
 // order, how Ico.dat is read and written.
 
 #include "common/BarwikiError.h"
+#include "common/Files.h"
 #include "common/Texts.h"
 #include "tests/FullDisk.h"
 #include "library/PictureLibrary.h"
 
+#include "imaging/ImageLoaders.h"
+
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -56,6 +65,10 @@ private slots:
     void whichFoldersCount();
     void naturalOrder();
     void pictureFiles();
+    // Pipes and devices in a library folder are not listed, are refused at
+    // once when named, and an Ico.dat that is one gives the default icon;
+    // names that are not UTF-8 are listed and read.
+    void notFilesAndNamesNotUtf8();
     void iconFile_data();
     void iconFile();
     void unreadableIconFile();
@@ -135,6 +148,51 @@ void TestPictureLibrary::pictureFiles()
     ReadFileList(lib.State, QStringLiteral("Koty"));
     QCOMPARE(lib.State.FileList,
              QStringList({".kot.png", "KOT.BMP", "Kot.Bmp", "kot.bmp", "link.png", "Ptak.Png", "ryba.gif"}));
+}
+
+void TestPictureLibrary::notFilesAndNamesNotUtf8()
+{
+    Library lib;
+    // "łódź" in ISO-8859-2, a folder and a picture in it.
+    const QByteArray latin2 = QByteArrayLiteral("\xb3\xf3" "d\xbc");
+    const QByteArray folder = QFile::encodeName(lib.Root()) + latin2;
+    QVERIFY(QDir().mkpath(lib.Root()));
+    QCOMPARE(::mkdir(folder.constData(), 0755), 0);
+    QImage picture(4, 3, QImage::Format_RGB888);
+    picture.fill(Qt::red);
+    QByteArray bmp;
+    QBuffer buffer(&bmp);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(picture.save(&buffer, "bmp"));
+    const QByteArray file = folder + '/' + latin2 + ".bmp";
+    const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, bmp.constData(), size_t(bmp.size())), ssize_t(bmp.size()));
+    QCOMPARE(::close(fd), 0);
+    QCOMPARE(::mkfifo((folder + "/rura.png").constData(), 0600), 0);
+    QCOMPARE(::mkfifo((folder + "/Ico.dat").constData(), 0600), 0);
+    // Only ever looked at, never read or written through.
+    QCOMPARE(::symlink("/dev/zero", (folder + "/zero.bmp").constData()), 0);
+
+    ScanLibrary(lib.State);
+    QCOMPARE(lib.State.FolderList, QStringList({NameFromBytes(latin2)}));
+    QCOMPARE(lib.State.FolderIcons[1], 1);
+    ReadFileList(lib.State, lib.State.FolderList[0]);
+    QCOMPARE(lib.State.FileList, QStringList({NameFromBytes(latin2 + ".bmp")}));
+    lib.State.CurrentFolder = 1;
+    QImage loaded;
+    LoadPictureFile(PictureFilePath(lib.State, 1), loaded);
+    QCOMPARE(loaded.size(), QSize(4, 3));
+
+    const QString path = lib.Root() + lib.State.FolderList[0] + QLatin1Char('/');
+    for (const char *name : {"rura.png", "zero.bmp"}) {
+        try {
+            LoadPictureFile(path + QLatin1String(name), loaded);
+            QFAIL("a pipe or a device was loaded");
+        } catch (const BarwikiError &e) {
+            QCOMPARE(e.message(), Texts::CannotLoadPicture.arg(QLatin1String(name), Texts::CauseCannotRead));
+        }
+    }
 }
 
 void TestPictureLibrary::iconFile_data()
