@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -41,7 +42,7 @@ constexpr std::int64_t MaxPictureFileBytes = MaxPicturePixels * 8 + (std::int64_
     QString name = QFileInfo(path).fileName();
     if (name.isEmpty())
         name = path;
-    throw BarwikiError(Texts::CannotLoadPicture.arg(name, cause));
+    throw PreparingError(name, cause);
 }
 
 enum class Kind { Png, Gif, Bmp, Pdf, Svg, Other };
@@ -67,14 +68,16 @@ Kind KindOf(const QByteArray &head)
     return Kind::Other;
 }
 
-QByteArray ReadWhole(const QString &path, std::int64_t limit)
+// The whole of an open file, from its start.
+QByteArray ReadWhole(const QString &path, QFile &file, std::int64_t limit)
 {
-    QFile file(path);
     if (file.size() > limit)
         Fail(path, Texts::CausePictureTooLarge);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.seek(0))
         Fail(path, Texts::CauseCannotRead);
     QByteArray data = file.readAll();
+    if (data.size() > limit)
+        Fail(path, Texts::CausePictureTooLarge);
     if (file.error() != QFileDevice::NoError)
         Fail(path, Texts::CauseCannotRead);
     if (data.isEmpty())
@@ -196,8 +199,11 @@ QImage DrawSvg(QSvgRenderer &svg, const QRectF &view, QSize size)
     return image;
 }
 
-std::vector<PreparedPage> PrepareSvg(const QString &path, const QByteArray &data)
+std::vector<PreparedPage> PrepareSvg(const QString &path, const QByteArray &data,
+                                     const PageStarted &pageStarted)
 {
+    if (pageStarted)
+        pageStarted(0);
     QSvgRenderer svg;
     if (!svg.load(data) || !svg.isValid())
         Fail(path, Texts::CauseDamaged);
@@ -229,7 +235,8 @@ void QuietPoppler()
     (void)quiet;
 }
 
-std::vector<PreparedPage> PreparePdf(const QString &path, const QByteArray &data)
+std::vector<PreparedPage> PreparePdf(const QString &path, const QByteArray &data,
+                                     const PageStarted &pageStarted)
 {
     QuietPoppler();
     const std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(data);
@@ -249,6 +256,8 @@ std::vector<PreparedPage> PreparePdf(const QString &path, const QByteArray &data
 
     std::vector<PreparedPage> prepared;
     for (int i = 0; i < pages; ++i) {
+        if (pageStarted)
+            pageStarted(i + 1);
         const std::unique_ptr<Poppler::Page> page = document->page(i);
         if (!page)
             Fail(path, Texts::CauseDamaged);
@@ -288,6 +297,17 @@ std::vector<PreparedPage> PreparePdf(const QString &path, const QByteArray &data
 
 } // namespace
 
+PreparingError::PreparingError(const QString &name, const QString &cause)
+    : BarwikiError(Texts::CannotLoadPicture.arg(name, cause)), Cause(cause)
+{
+}
+
+bool IsOwnPictureFormat(const QByteArray &head)
+{
+    const Kind kind = KindOf(head);
+    return kind == Kind::Png || kind == Kind::Gif || kind == Kind::Bmp;
+}
+
 std::vector<PreparedPage> PrepareFile(const QString &path)
 {
     const QFileInfo info(path);
@@ -305,27 +325,52 @@ std::vector<PreparedPage> PrepareFile(const QString &path)
         Fail(path, Texts::CauseCannotRead);
     if (head.isEmpty())
         Fail(path, Texts::CauseEmptyFile);
-    file.close();
 
     QImage picture;
     switch (KindOf(head)) {
     case Kind::Png:
+        file.close();
         LoadPngFile(path, picture);
         return OnePage(path, picture);
     case Kind::Gif:
+        file.close();
         LoadGifFile(path, picture);
         return OnePage(path, picture);
     case Kind::Bmp:
+        file.close();
         LoadBmpFile(path, picture);
         return OnePage(path, picture);
     case Kind::Pdf:
-        return PreparePdf(path, ReadWhole(path, MaxDocumentFileBytes));
     case Kind::Svg:
-        return PrepareSvg(path, ReadWhole(path, MaxDrawingFileBytes));
     case Kind::Other:
         break;
     }
-    const QByteArray data = ReadWhole(path, MaxPictureFileBytes);
+    return PrepareOpenFile(file, path);
+}
+
+std::vector<PreparedPage> PrepareOpenFile(QFile &file, const QString &path,
+                                          const PageStarted &pageStarted)
+{
+    if (!file.seek(0))
+        Fail(path, Texts::CauseCannotRead);
+    const QByteArray head = file.read(4096);
+    if (file.error() != QFileDevice::NoError)
+        Fail(path, Texts::CauseCannotRead);
+    if (head.isEmpty())
+        Fail(path, Texts::CauseEmptyFile);
+    switch (KindOf(head)) {
+    case Kind::Pdf:
+        return PreparePdf(path, ReadWhole(path, file, MaxDocumentFileBytes), pageStarted);
+    case Kind::Svg:
+        return PrepareSvg(path, ReadWhole(path, file, MaxDrawingFileBytes), pageStarted);
+    default:
+        break;
+    }
+    // The program's own formats come here only in the worker, which has no
+    // path to hand its loaders: Qt's readers take them there.
+    if (pageStarted)
+        pageStarted(0);
+    const QByteArray data = ReadWhole(path, file, MaxPictureFileBytes);
     return OnePage(path, ReadOtherPicture(path, data));
 }
 

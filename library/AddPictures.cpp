@@ -4,7 +4,7 @@
 #include "common/BarwikiError.h"
 #include "common/Files.h"
 #include "common/Texts.h"
-#include "imaging/PrepareFile.h"
+#include "imaging/PageWorker.h"
 #include "library/PictureLibrary.h"
 
 #include <QDir>
@@ -89,7 +89,7 @@ AddedPictures AddPictures(const QString &folderPath, const QStringList &files)
     for (const QString &file : files) {
         std::vector<PreparedPage> pages;
         try {
-            pages = PrepareFile(file);
+            pages = PrepareAddedFile(file);
         } catch (const BarwikiError &e) {
             added.Failures << e.message();
             continue;

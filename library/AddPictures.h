@@ -6,7 +6,8 @@
 #include <QStringList>
 
 // Adding parents' pictures to a folder of the picture library: each file is
-// made into its colouring pages (imaging/PrepareFile.h), and each page is
+// made into its colouring pages (imaging/PageWorker.h: every file but BMP,
+// GIF and PNG in a locked-down worker process), and each page is
 // written as a PNG into the folder under a name nothing there has yet
 // (FreeName, common/Files.h). No file of the folder is ever written over.
 
