@@ -90,8 +90,6 @@ void PageWorker::Start(const QString &path)
     Process = std::make_unique<QProcess>();
     Process->setStandardErrorFile(QProcess::nullDevice());
     Process->setStandardInputFile(QProcess::nullDevice());
-    // The descriptor is closed on exec everywhere but in this child.
-    Process->setChildProcessModifier([fd] { fcntl(fd, F_SETFD, 0); });
     connect(Process.get(), &QProcess::readyReadStandardOutput, this, &PageWorker::ReadRecords);
     connect(Process.get(), &QProcess::finished, this, &PageWorker::ProcessEnded);
     connect(Process.get(), &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
@@ -100,6 +98,13 @@ void PageWorker::Start(const QString &path)
     });
     FileDeadline.setRemainingTime(Limits.File);
     PageDeadline.setRemainingTime(Limits.File);
+    // The descriptor is inherited by this child alone: it is open across
+    // exec only from here until the child has started, and the program
+    // starts its processes on the interface thread only, one at a time. (A
+    // child-process modifier could clear the flag in the child instead, but
+    // it makes Qt fork the whole program rather than vfork, which costs
+    // about 20 ms a file.)
+    fcntl(fd, F_SETFD, 0);
     Process->start(WorkerProgram(),
                    {QString::fromLatin1(PrepareWorkerOption), QStringLiteral("--input-fd"), QString::number(fd)});
     // The child holds its copy once started (or the start has failed).

@@ -308,6 +308,11 @@ bool IsOwnPictureFormat(const QByteArray &head)
     return kind == Kind::Png || kind == Kind::Gif || kind == Kind::Bmp;
 }
 
+bool IsSvgDrawing(const QByteArray &head)
+{
+    return KindOf(head) == Kind::Svg;
+}
+
 std::vector<PreparedPage> PrepareFile(const QString &path)
 {
     const QFileInfo info(path);

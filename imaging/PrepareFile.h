@@ -54,6 +54,9 @@ private:
 // formats (BMP, GIF, PNG), which the program's own loaders read in the
 // program itself; every other file is prepared in the worker.
 [[nodiscard]] bool IsOwnPictureFormat(const QByteArray &head);
+// Whether a file starting with these bytes is an SVG drawing, the one kind
+// that may need the toolkit's fonts.
+[[nodiscard]] bool IsSvgDrawing(const QByteArray &head);
 
 // The pages of one file: one for a picture or an SVG drawing, one for each
 // page of a PDF that has a drawing on it (empty pages are left out). Throws

@@ -5,6 +5,7 @@
 #include "imaging/WorkerProtocol.h"
 #include "imaging/WorkerSandbox.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
@@ -20,6 +21,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -127,16 +129,28 @@ int RunPrepareWorker(int argc, char *argv[])
     CloseOthers(input, Results);
     LimitWorker(CpuSeconds);
 
-    // The libraries start before the door closes: the offscreen platform,
-    // the font database (fontconfig's configuration and cache) and every
-    // image plugin.
+    // The libraries start before the door closes, only those the file
+    // needs, since every one costs start-up time: for a drawing the
+    // offscreen platform and the font database (fontconfig's configuration
+    // and cache), for a picture the image plugin that reads it. Poppler
+    // reads its fonts as a page needs them (they stay readable).
     qInstallMessageHandler(Silence);
+    QByteArray head(4096, Qt::Uninitialized);
+    const ssize_t headBytes = pread(input, head.data(), size_t(head.size()), 0);
+    head.truncate(std::max<qsizetype>(0, headBytes));
     std::vector<char *> qtArguments{argv[0], const_cast<char *>("-platform"),
                                     const_cast<char *>("offscreen"), nullptr};
     int qtCount = 3;
-    QGuiApplication app(qtCount, qtArguments.data());
-    (void)QFontDatabase::families();
-    (void)QImageReader::supportedImageFormats();
+    std::unique_ptr<QCoreApplication> app;
+    if (IsSvgDrawing(head)) {
+        app = std::make_unique<QGuiApplication>(qtCount, qtArguments.data());
+        (void)QFontDatabase::families();
+    } else {
+        app = std::make_unique<QCoreApplication>(qtCount, qtArguments.data());
+        QBuffer buffer(&head);
+        buffer.open(QIODevice::ReadOnly);
+        (void)QImageReader::imageFormat(&buffer);
+    }
 
     Send(WorkerProtocol::ReadyRecord(LockDownWorker(ReadableFolders())));
     const QByteArray probe = qgetenv("BARWIKI_WORKER_PROBE");
