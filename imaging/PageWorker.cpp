@@ -199,21 +199,22 @@ void PageWorker::Finish()
     QMetaObject::invokeMethod(this, &PageWorker::finished, Qt::QueuedConnection);
 }
 
+bool NeedsWorker(const QString &path)
+{
+    QString cause;
+    const int fd = OpenInput(path, cause);
+    if (fd < 0)
+        return false;
+    QByteArray head(4096, Qt::Uninitialized);
+    const ssize_t read = pread(fd, head.data(), size_t(head.size()), 0);
+    close(fd);
+    return read > 0 && !IsOwnPictureFormat(head.left(read));
+}
+
 std::vector<PreparedPage> PrepareAddedFile(const QString &path, const WorkerLimits &limits)
 {
-    {
-        QFile file(path);
-        QString cause;
-        const int fd = OpenInput(path, cause);
-        if (fd < 0)
-            throw PreparingError(FileName(path), cause);
-        if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-            close(fd);
-            throw PreparingError(FileName(path), Texts::CauseCannotRead);
-        }
-        if (IsOwnPictureFormat(file.read(4096)))
-            return PrepareFile(path);
-    }
+    if (!NeedsWorker(path))
+        return PrepareFile(path);
     PageWorker worker(limits);
     worker.Start(path);
     worker.WaitForFinished();

@@ -77,6 +77,11 @@ private:
     std::optional<QString> Message;
 };
 
+// Whether the file is one the worker prepares: it opens, and it is not one of
+// the library's own formats. A file that does not open is PrepareAddedFile's
+// to refuse, at once and with its message.
+[[nodiscard]] bool NeedsWorker(const QString &path);
+
 // The pages of a file a parent adds: the library's own formats (BMP, GIF,
 // PNG) prepared here, every other file in the worker. Throws BarwikiError
 // as PrepareFile does, and with Texts::CauseTooComplex or
