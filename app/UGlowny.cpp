@@ -464,9 +464,35 @@ void TFGlowny::OpenChosenPicture(int n)
         FMiniatury->accept();
 }
 
+bool TFGlowny::AddingPictures() const
+{
+    return findChild<PictureAdding *>(QString(), Qt::FindDirectChildrenOnly) != nullptr;
+}
+
 void TFGlowny::OpenAddedPictures(const QStringList &files)
 {
-    const AddedPictures added = AddPicturesToLibrary(State, Texts::MyPicturesFolder, files);
+    // A library that is only read takes nothing: its messages at once.
+    if (!State.LibraryReadOnly.isEmpty()) {
+        ShowAddedPictures(AddPicturesToLibrary(State, Texts::MyPicturesFolder, files));
+        return;
+    }
+    auto *adding = new PictureAdding(LibraryRoot(State) + Texts::MyPicturesFolder, files, this);
+    adding->Start();
+    if (adding->IsFinished()) {
+        const AddedPictures added = adding->Result();
+        delete adding;
+        ShowAddedPictures(added);
+        return;
+    }
+    connect(adding, &PictureAdding::finished, this, [this, adding] {
+        const AddedPictures added = adding->Result();
+        adding->deleteLater();
+        Guarded(this, [&] { ShowAddedPictures(added); });
+    });
+}
+
+void TFGlowny::ShowAddedPictures(const AddedPictures &added)
+{
     if (!added.Written.isEmpty()) {
         // The folder may be new: the browser's buttons follow the library.
         ScanLibrary(State);

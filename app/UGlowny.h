@@ -3,6 +3,7 @@
 #include "app/WorkKeeper.h"
 #include "colouring/Canvas.h"
 #include "common/ProgramState.h"
+#include "library/AddPictures.h"
 
 #include <QDialog>
 #include <QWidget>
@@ -77,8 +78,13 @@ public:
     // Files opened with the program or dropped onto the window: made into
     // colouring pages in the library folder "Moje obrazki", the first of them
     // put on the canvas as if chosen in the browser. Throws with a message
-    // for the files that could not be added, after the others are.
+    // for the files that could not be added, after the others are. Files
+    // the worker prepares (all but BMP, GIF and PNG) are finished later,
+    // when their pages arrive, so that the window stays free meanwhile; their
+    // messages then come in the error box of their own.
     void OpenAddedPictures(const QStringList &files);
+    // Whether files dropped or opened are still being prepared.
+    bool AddingPictures() const;
     void LListwaGornaMouseDown(QPoint screenPos);
     void LListwaGornaMouseMove(QPoint screenPos);
     void LListwaGornaMouseUp();
@@ -135,6 +141,9 @@ private:
     // Puts a picture on the canvas with show (which returns its caption) and
     // tells the work keeper which picture is now being coloured.
     void OpenOnCanvas(const QString &path, const std::function<QString()> &show);
+    // The end of OpenAddedPictures: the first page on the canvas, and the
+    // files that failed thrown in one message.
+    void ShowAddedPictures(const AddedPictures &added);
     void CentrePanel();
     // Lists the library's folders again after the works folder was made, so
     // that the browser shows it; the folder open in the browser stays open.

@@ -7,6 +7,7 @@
 #include "app/UMiniatury.h"
 #include "common/Files.h"
 #include "common/ProgramState.h"
+#include "imaging/PrepareWorker.h"
 #include "widgets/ErrorBox.h"
 
 #include "common/Texts.h"
@@ -15,6 +16,10 @@
 
 int main(int argc, char *argv[])
 {
+    // The worker that prepares a parent's file, started by the program itself.
+    if (IsPrepareWorkerCall(argc, argv))
+        return RunPrepareWorker(argc, argv);
+
     // --add, --help and --version need no window and no display.
     if (const std::optional<int> status = RunWithoutWindow(argc, argv))
         return *status;

@@ -2,13 +2,17 @@
 // (2480 x 3508: grey as PNG and as JPEG, and in colour on yellowish paper as
 // a scanner saves it by default, JPEG) made into a colouring page, and a
 // ten-page PDF of line drawings made into ten pages, from the file on disk to
-// the pages in memory. The scan's steps are timed on their own too: decoding
-// the file, and preparing the decoded picture.
+// the pages in memory. The JPEG scan also as --add prepares it, in the
+// worker process, and the worker's start on its own. The scan's steps are
+// timed on their own too: decoding the file, and preparing the decoded
+// picture.
 //
 // The pictures are the sample library's own drawings, made into files the way
 // the preparing test makes them.
 
+#include "common/BarwikiError.h"
 #include "imaging/ImageLoaders.h"
+#include "imaging/PageWorker.h"
 #include "imaging/PrepareFile.h"
 #include "imaging/PreparePage.h"
 #include "tests/imaging/PageTestSet.h"
@@ -40,7 +44,7 @@ const char *const DrawingNames[] = {
 struct Files
 {
     QTemporaryDir Dir;
-    QString ScanPng, ScanJpeg, ColourScanJpeg, Pdf;
+    QString ScanPng, ScanJpeg, ColourScanJpeg, Pdf, Garbage;
     QImage Scan;
 };
 
@@ -85,6 +89,8 @@ void MakeFiles()
     }
     Write(TheFiles->ColourScanJpeg, PageTestSet::Encode(colour, "jpeg", 85));
     Write(TheFiles->Pdf, PageTestSet::Pdf(pages));
+    TheFiles->Garbage = TheFiles->Dir.filePath(QStringLiteral("tekst.jpg"));
+    Write(TheFiles->Garbage, "To nie jest obrazek.");
 }
 
 void PrepareWhole(benchmark::State &state, const QString &path, std::size_t pages)
@@ -94,6 +100,32 @@ void PrepareWhole(benchmark::State &state, const QString &path, std::size_t page
         if (prepared.size() != pages)
             state.SkipWithError("wrong number of pages");
         benchmark::DoNotOptimize(prepared.data());
+    }
+}
+
+// The same scan through the worker process, as --add prepares it: the
+// difference from BM_ScanJpeg is what the worker's start and the pages'
+// way back cost.
+void BM_ScanJpegInWorker(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const std::vector<PreparedPage> prepared = PrepareAddedFile(TheFiles->ScanJpeg);
+        if (prepared.size() != 1)
+            state.SkipWithError("wrong number of pages");
+        benchmark::DoNotOptimize(prepared.data());
+    }
+}
+
+// The worker alone: started, locked down, and ended on a file it refuses at
+// once.
+void BM_WorkerStart(benchmark::State &state)
+{
+    for (auto _ : state) {
+        try {
+            (void)PrepareAddedFile(TheFiles->Garbage);
+            state.SkipWithError("garbage prepared");
+        } catch (const BarwikiError &) {
+        }
     }
 }
 
@@ -148,6 +180,8 @@ void BM_ScanPreparePage(benchmark::State &state)
 
 BENCHMARK(BM_ScanPng)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanJpeg)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanJpegInWorker)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorkerStart)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ColourScanJpeg)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TenPagePdf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanPngDecode)->Unit(benchmark::kMillisecond);
@@ -160,6 +194,9 @@ int main(int argc, char **argv)
 {
     // Drawing the SVG sources needs fonts; no window is shown.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The worker is the built program.
+    if (qEnvironmentVariableIsEmpty("BARWIKI_PREPARE_WORKER"))
+        qputenv("BARWIKI_PREPARE_WORKER", BARWIKI_PROGRAM);
     QGuiApplication app(argc, argv);
     MakeFiles();
     benchmark::Initialize(&argc, argv);

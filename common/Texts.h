@@ -152,6 +152,12 @@ inline const QString CauseLocked = QStringLiteral("dokument jest chroniony hasł
 inline const QString CauseNoPages = QStringLiteral("dokument nie ma żadnej strony");
 // %1 is the largest number of pages.
 inline const QString CauseTooManyPages = QStringLiteral("dokument ma więcej niż %1 stron");
+// Files other than BMP, GIF and PNG are prepared by a worker process of the
+// program, stopped when a page or the file takes too long; one that ends
+// without its pages crashed or ran out of memory.
+inline const QString CauseTooComplex = QStringLiteral("plik jest zbyt złożony, by go przygotować");
+inline const QString CauseWorkerFailed = QStringLiteral("plik jest uszkodzony albo zbyt złożony");
+inline const QString CauseWorkerNotStarted = QStringLiteral("nie można uruchomić przygotowania obrazka");
 // %1 is the folder's name, %2 the cause.
 inline const QString CauseCannotMakeFolder = QStringLiteral("nie można utworzyć folderu „%1” (%2)");
 inline const QString CauseLibraryReadOnly =

@@ -55,3 +55,8 @@ void RouteForeignMessages()
     }();
     (void)routed;
 }
+
+bool ForeignMessagesLogged()
+{
+    return LibraryMessages().isDebugEnabled();
+}

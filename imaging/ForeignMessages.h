@@ -18,3 +18,8 @@
 // Sets the handlers, once for the process; any thread may call it, any
 // number of times.
 void RouteForeignMessages();
+
+// Whether the log of the libraries' messages was asked for. The worker that
+// prepares parents' files logs in its own process; its standard error reaches
+// the program's only then.
+[[nodiscard]] bool ForeignMessagesLogged();

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -44,7 +45,7 @@ constexpr std::int64_t MaxPictureFileBytes = MaxPicturePixels * 8 + (std::int64_
     QString name = QFileInfo(path).fileName();
     if (name.isEmpty())
         name = path;
-    throw BarwikiError(Texts::CannotLoadPicture.arg(ShownName(name), cause));
+    throw PreparingError(ShownName(name), cause);
 }
 
 // Opens the file only when it is a regular file: directories, pipes and
@@ -85,13 +86,16 @@ Kind KindOf(const QByteArray &head)
     return Kind::Other;
 }
 
-QByteArray ReadWhole(const QString &path, std::int64_t limit)
+// The whole of an open file, from its start.
+QByteArray ReadWhole(const QString &path, QFile &file, std::int64_t limit)
 {
-    QFile file;
-    OpenInput(file, path);
     if (file.size() > limit)
         Fail(path, Texts::CausePictureTooLarge);
+    if (!file.seek(0))
+        Fail(path, Texts::CauseCannotRead);
     QByteArray data = file.readAll();
+    if (data.size() > limit)
+        Fail(path, Texts::CausePictureTooLarge);
     if (file.error() != QFileDevice::NoError)
         Fail(path, Texts::CauseCannotRead);
     if (data.isEmpty())
@@ -214,8 +218,11 @@ QImage DrawSvg(QSvgRenderer &svg, const QRectF &view, QSize size)
     return image;
 }
 
-std::vector<PreparedPage> PrepareSvg(const QString &path, const QByteArray &data)
+std::vector<PreparedPage> PrepareSvg(const QString &path, const QByteArray &data,
+                                     const PageStarted &pageStarted)
 {
+    if (pageStarted)
+        pageStarted(0);
     // Qt SVG would fetch the files a drawing names; it sees the drawing
     // without them.
     const QByteArray isolated = IsolatedSvg(data);
@@ -239,7 +246,8 @@ std::vector<PreparedPage> PrepareSvg(const QString &path, const QByteArray &data
     return OnePage(path, DrawSvg(svg, partView, size));
 }
 
-std::vector<PreparedPage> PreparePdf(const QString &path, const QByteArray &data)
+std::vector<PreparedPage> PreparePdf(const QString &path, const QByteArray &data,
+                                     const PageStarted &pageStarted)
 {
     RouteForeignMessages();
     const std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(data);
@@ -259,6 +267,8 @@ std::vector<PreparedPage> PreparePdf(const QString &path, const QByteArray &data
 
     std::vector<PreparedPage> prepared;
     for (int i = 0; i < pages; ++i) {
+        if (pageStarted)
+            pageStarted(i + 1);
         const std::unique_ptr<Poppler::Page> page = document->page(i);
         if (!page)
             Fail(path, Texts::CauseDamaged);
@@ -298,6 +308,22 @@ std::vector<PreparedPage> PreparePdf(const QString &path, const QByteArray &data
 
 } // namespace
 
+PreparingError::PreparingError(const QString &name, const QString &cause)
+    : BarwikiError(Texts::CannotLoadPicture.arg(name, cause)), Cause(cause)
+{
+}
+
+bool IsOwnPictureFormat(const QByteArray &head)
+{
+    const Kind kind = KindOf(head);
+    return kind == Kind::Png || kind == Kind::Gif || kind == Kind::Bmp;
+}
+
+bool IsSvgDrawing(const QByteArray &head)
+{
+    return KindOf(head) == Kind::Svg;
+}
+
 std::vector<PreparedPage> PrepareFile(const QString &path)
 {
     QFile file;
@@ -307,27 +333,52 @@ std::vector<PreparedPage> PrepareFile(const QString &path)
         Fail(path, Texts::CauseCannotRead);
     if (head.isEmpty())
         Fail(path, Texts::CauseEmptyFile);
-    file.close();
 
     QImage picture;
     switch (KindOf(head)) {
     case Kind::Png:
+        file.close();
         LoadPngFile(path, picture);
         return OnePage(path, picture);
     case Kind::Gif:
+        file.close();
         LoadGifFile(path, picture);
         return OnePage(path, picture);
     case Kind::Bmp:
+        file.close();
         LoadBmpFile(path, picture);
         return OnePage(path, picture);
     case Kind::Pdf:
-        return PreparePdf(path, ReadWhole(path, MaxDocumentFileBytes));
     case Kind::Svg:
-        return PrepareSvg(path, ReadWhole(path, MaxDrawingFileBytes));
     case Kind::Other:
         break;
     }
-    const QByteArray data = ReadWhole(path, MaxPictureFileBytes);
+    return PrepareOpenFile(file, path);
+}
+
+std::vector<PreparedPage> PrepareOpenFile(QFile &file, const QString &path,
+                                          const PageStarted &pageStarted)
+{
+    if (!file.seek(0))
+        Fail(path, Texts::CauseCannotRead);
+    const QByteArray head = file.read(4096);
+    if (file.error() != QFileDevice::NoError)
+        Fail(path, Texts::CauseCannotRead);
+    if (head.isEmpty())
+        Fail(path, Texts::CauseEmptyFile);
+    switch (KindOf(head)) {
+    case Kind::Pdf:
+        return PreparePdf(path, ReadWhole(path, file, MaxDocumentFileBytes), pageStarted);
+    case Kind::Svg:
+        return PrepareSvg(path, ReadWhole(path, file, MaxDrawingFileBytes), pageStarted);
+    default:
+        break;
+    }
+    // The program's own formats come here only in the worker, which has no
+    // path to hand its loaders: Qt's readers take them there.
+    if (pageStarted)
+        pageStarted(0);
+    const QByteArray data = ReadWhole(path, file, MaxPictureFileBytes);
     return OnePage(path, ReadOtherPicture(path, data));
 }
 

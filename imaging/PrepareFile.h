@@ -1,9 +1,13 @@
 #pragma once
 
+#include "common/BarwikiError.h"
+
+#include <QFile>
 #include <QImage>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // Reading the files parents bring and preparing their colouring pages. The
@@ -33,11 +37,42 @@ struct PreparedPage
     int Number = 0;   // the page's number in a document of several pages, else 0
 };
 
+// Why a file could not be prepared: the message names the file (not its
+// folder) and the cause; cause() is the cause alone, which the worker
+// (PrepareWorker.h) hands back to the program instead of the whole message.
+class PreparingError : public BarwikiError
+{
+public:
+    PreparingError(const QString &name, const QString &cause);
+    const QString &cause() const noexcept { return Cause; }
+
+private:
+    QString Cause;
+};
+
+// Whether a file starting with these bytes is one of the library's own
+// formats (BMP, GIF, PNG), which the program's own loaders read in the
+// program itself; every other file is prepared in the worker.
+[[nodiscard]] bool IsOwnPictureFormat(const QByteArray &head);
+// Whether a file starting with these bytes is an SVG drawing, the one kind
+// that may need the toolkit's fonts.
+[[nodiscard]] bool IsSvgDrawing(const QByteArray &head);
+
 // The pages of one file: one for a picture or an SVG drawing, one for each
 // page of a PDF that has a drawing on it (empty pages are left out). Throws
 // BarwikiError naming the file (not its folder) and the cause when the file
 // cannot be read or holds no drawing at all.
 [[nodiscard]] std::vector<PreparedPage> PrepareFile(const QString &path);
+
+// Called as each page (from 1) of a document, or the one drawing or picture
+// (0), starts being drawn: the worker's sign of life for the time limits.
+using PageStarted = std::function<void(int page)>;
+
+// PrepareFile for a file already open for reading, read from its start, of
+// any kind (the program's own formats through Qt's readers): the worker's
+// part, which has a descriptor and no path. Messages name `path`.
+[[nodiscard]] std::vector<PreparedPage> PrepareOpenFile(QFile &file, const QString &path,
+                                                        const PageStarted &pageStarted = {});
 
 // The page as a PNG file's bytes: one bit a pixel, black and white. Throws
 // BarwikiError (Texts::CannotEncodePage) when the PNG writer fails, as for a

@@ -4,13 +4,15 @@
 #include "common/BarwikiError.h"
 #include "common/Files.h"
 #include "common/Texts.h"
-#include "imaging/PrepareFile.h"
+#include "imaging/PageWorker.h"
 #include "library/PictureLibrary.h"
 
 #include <QDir>
 #include <QFileInfo>
 
+#include <memory>
 #include <new>
+#include <optional>
 
 namespace {
 
@@ -88,64 +90,138 @@ QString PageStem(const QString &path, int pageNumber)
     return stem;
 }
 
+namespace {
+
+// The file's pages written into the folder, all of them or none; what failed
+// is added to the messages.
+void AddPages(const QString &folderPath, PageFolder &pageFolder, const QString &file,
+              const std::vector<PreparedPage> &pages, AddedPictures &added)
+{
+    const QDir folder(folderPath);
+    // A file in the folder's place, or in the place of a folder above it.
+    try {
+        pageFolder.Make();
+    } catch (const FolderError &e) {
+        added.Failures << Texts::CannotAddPicture.arg(
+            ShownFileName(file), Texts::CauseCannotMakeFolder.arg(ShownName(QDir(folderPath).dirName()), e.cause()));
+        return;
+    }
+    QStringList written;
+    QString cause;
+    try {
+        for (const PreparedPage &page : pages) {
+            const QString name = FreeName(folderPath, PageStem(file, page.Number), PageExtension);
+            WriteFileAtomically(folder.filePath(name), EncodePagePng(page.Page));
+            written << name;
+        }
+    } catch (const FileWriteError &e) {
+        cause = e.cause();
+    } catch (const BarwikiError &) {
+        // The page could not be encoded as PNG: nothing reached the disk.
+        cause = Texts::CauseWriteError;
+    }
+    if (!cause.isEmpty()) {
+        added.Failures << Texts::CannotAddPicture.arg(ShownFileName(file), cause);
+        // All of the file's pages or none: the ones written go again. A
+        // page that cannot be removed stays where it is (it is a copy;
+        // nothing of the parent's is lost) and the parent is told, so
+        // that an unexpected page in the folder is explained.
+        for (const QString &name : written) {
+            try {
+                RemoveFile(folder.filePath(name));
+            } catch (const FileError &left) {
+                added.Failures << Texts::PageLeftBehind.arg(name, ShownFileName(file), left.cause());
+            }
+        }
+        return;
+    }
+    added.Written << written;
+}
+
+// The file's pages, or its message added to the failures.
+std::optional<std::vector<PreparedPage>> Prepared(const QString &file, AddedPictures &added)
+{
+    try {
+        return PrepareAddedFile(file);
+    } catch (const BarwikiError &e) {
+        added.Failures << e.message();
+    } catch (const std::bad_alloc &) {
+        added.Failures << Texts::CannotLoadPicture.arg(ShownFileName(file), Texts::CausePictureTooLarge);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 AddedPictures AddPictures(const QString &folderPath, const QStringList &files)
 {
     AddedPictures added;
     PageFolder pageFolder(folderPath);
-    const QDir folder(folderPath);
     for (const QString &file : files) {
-        std::vector<PreparedPage> pages;
-        try {
-            pages = PrepareFile(file);
-        } catch (const BarwikiError &e) {
-            added.Failures << e.message();
-            continue;
-        } catch (const std::bad_alloc &) {
-            added.Failures << Texts::CannotLoadPicture.arg(ShownFileName(file), Texts::CausePictureTooLarge);
-            continue;
-        }
-
-        // A file in the folder's place, or in the place of a folder above it.
-        try {
-            pageFolder.Make();
-        } catch (const FolderError &e) {
-            added.Failures << Texts::CannotAddPicture.arg(
-                ShownFileName(file), Texts::CauseCannotMakeFolder.arg(ShownName(QDir(folderPath).dirName()), e.cause()));
-            continue;
-        }
-        QStringList written;
-        QString cause;
-        try {
-            for (const PreparedPage &page : pages) {
-                const QString name = FreeName(folderPath, PageStem(file, page.Number), PageExtension);
-                WriteFileAtomically(folder.filePath(name), EncodePagePng(page.Page));
-                written << name;
-            }
-        } catch (const FileWriteError &e) {
-            cause = e.cause();
-        } catch (const BarwikiError &) {
-            // The page could not be encoded as PNG: nothing reached the disk.
-            cause = Texts::CauseWriteError;
-        }
-        if (!cause.isEmpty()) {
-            added.Failures << Texts::CannotAddPicture.arg(ShownFileName(file), cause);
-            // All of the file's pages or none: the ones written go again. A
-            // page that cannot be removed stays where it is (it is a copy;
-            // nothing of the parent's is lost) and the parent is told, so
-            // that an unexpected page in the folder is explained.
-            for (const QString &name : written) {
-                try {
-                    RemoveFile(folder.filePath(name));
-                } catch (const FileError &left) {
-                    added.Failures << Texts::PageLeftBehind.arg(name, ShownFileName(file), left.cause());
-                }
-            }
-            continue;
-        }
-        added.Written << written;
+        if (const auto pages = Prepared(file, added))
+            AddPages(folderPath, pageFolder, file, *pages, added);
     }
     pageFolder.RemoveIfUnused(!added.Written.isEmpty());
     return added;
+}
+
+struct PictureAdding::Private
+{
+    QString FolderPath;
+    QStringList Files;
+    qsizetype Next = 0;
+    PageFolder Folder;
+    AddedPictures Added;
+    std::unique_ptr<PageWorker> Worker;
+    bool Finished = false;
+};
+
+PictureAdding::PictureAdding(const QString &folderPath, const QStringList &files, QObject *parent)
+    : QObject(parent), D(new Private{folderPath, files, 0, PageFolder(folderPath), {}, {}, false})
+{
+}
+
+PictureAdding::~PictureAdding() = default;
+
+bool PictureAdding::IsFinished() const
+{
+    return D->Finished;
+}
+
+const AddedPictures &PictureAdding::Result() const
+{
+    return D->Added;
+}
+
+void PictureAdding::Start()
+{
+    Continue();
+}
+
+void PictureAdding::Continue()
+{
+    while (D->Next < D->Files.size()) {
+        const QString file = D->Files[D->Next++];
+        if (!NeedsWorker(file)) {
+            if (const auto pages = Prepared(file, D->Added))
+                AddPages(D->FolderPath, D->Folder, file, *pages, D->Added);
+            continue;
+        }
+        D->Worker = std::make_unique<PageWorker>();
+        connect(D->Worker.get(), &PageWorker::finished, this, [this, file] {
+            const std::unique_ptr<PageWorker> worker = std::move(D->Worker);
+            if (worker->Failure())
+                D->Added.Failures << *worker->Failure();
+            else
+                AddPages(D->FolderPath, D->Folder, file, worker->TakePages(), D->Added);
+            Continue();
+        });
+        D->Worker->Start(file);
+        return;
+    }
+    D->Folder.RemoveIfUnused(!D->Added.Written.isEmpty());
+    D->Finished = true;
+    emit finished();
 }
 
 AddedPictures AddPicturesToLibrary(const ProgramState &state, const QString &folderName,

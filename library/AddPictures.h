@@ -2,11 +2,15 @@
 
 #include "common/ProgramState.h"
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 // Adding parents' pictures to a folder of the picture library: each file is
-// made into its colouring pages (imaging/PrepareFile.h), and each page is
+// made into its colouring pages (imaging/PageWorker.h: every file but BMP,
+// GIF and PNG in a locked-down worker process), and each page is
 // written as a PNG into the folder under a name nothing there has yet
 // (FreeName, common/Files.h). No file of the folder is ever written over.
 
@@ -32,6 +36,33 @@ struct AddedPictures
 // a message of its own after its file's. A call that adds no page leaves no
 // folder behind either.
 [[nodiscard]] AddedPictures AddPictures(const QString &folderPath, const QStringList &files);
+
+// AddPictures without waiting for the worker (the window's way): a file the
+// worker prepares is taken when its pages arrive on the event loop, the
+// library's own formats at once. finished() is emitted once every file is
+// done (from Start itself when no file needed the worker); Result() is then
+// what AddPictures gives. Destroying it stops a worker still running.
+class PictureAdding : public QObject
+{
+    Q_OBJECT
+
+public:
+    PictureAdding(const QString &folderPath, const QStringList &files, QObject *parent = nullptr);
+    ~PictureAdding() override;
+
+    void Start();
+    bool IsFinished() const;
+    const AddedPictures &Result() const;
+
+signals:
+    void finished();
+
+private:
+    void Continue();
+
+    struct Private;
+    std::unique_ptr<Private> D;
+};
 
 // AddPictures into the named folder of the program's picture library. A
 // library that is only read (the installed samples, when the user's own

@@ -55,21 +55,116 @@ inline QByteArray BombPng()
     return Png(Side, Side, packed);
 }
 
-// A PDF whose page tree is empty.
-inline QByteArray PdfWithoutPages()
+// A PDF of the given objects, numbered from 1, the first the catalogue.
+inline QByteArray Pdf(const QList<QByteArray> &objects)
 {
     QByteArray pdf = "%PDF-1.4\n";
     QList<qsizetype> offsets;
-    offsets << pdf.size();
-    pdf += "1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n";
-    offsets << pdf.size();
-    pdf += "2 0 obj\n<< /Type /Pages /Kids [] /Count 0 >>\nendobj\n";
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        offsets << pdf.size();
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
     const qsizetype xref = pdf.size();
-    pdf += "xref\n0 3\n0000000000 65535 f \n";
+    const QByteArray size = QByteArray::number(objects.size() + 1);
+    pdf += "xref\n0 " + size + "\n0000000000 65535 f \n";
     for (const qsizetype offset : offsets)
         pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer\n<< /Size 3 /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    pdf += "trailer\n<< /Size " + size + " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref)
+        + "\n%%EOF\n";
     return pdf;
+}
+
+inline QByteArray Stream(const QByteArray &dictionary, const QByteArray &data)
+{
+    return "<< " + dictionary + " /Length " + QByteArray::number(data.size()) + " >>\nstream\n" + data
+        + "\nendstream";
+}
+
+// A PDF whose page tree is empty.
+inline QByteArray PdfWithoutPages()
+{
+    return Pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [] /Count 0 >>"});
+}
+
+// Forms that each draw the next one twice, thirty deep: two to the thirtieth
+// drawings of a line from a file of three kilobytes.
+inline QByteArray NestedFormsPdf()
+{
+    constexpr int Depth = 30;
+    QList<QByteArray> forms;
+    // Object 5 + i is form i; all share one resource dictionary naming them all.
+    QByteArray names = "<< /XObject << ";
+    for (int i = 0; i < Depth; ++i)
+        names += "/F" + QByteArray::number(i) + " " + QByteArray::number(i + 6) + " 0 R ";
+    names += ">> >>";
+    forms << names;
+    for (int i = 0; i < Depth; ++i) {
+        const QByteArray body = i + 1 < Depth
+            ? "/F" + QByteArray::number(i + 1) + " Do /F" + QByteArray::number(i + 1) + " Do"
+            : QByteArray("10 10 m 500 300 l S");
+        forms << Stream("/Type /XObject /Subtype /Form /BBox [0 0 600 400] /Resources 5 0 R", body);
+    }
+    // Object 5 is the shared resources, 6 on the forms.
+    QList<QByteArray> objects{
+        "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 400] /Resources 5 0 R /Contents 4 0 R >>",
+        Stream({}, "/F0 Do")};
+    objects << forms;
+    return Pdf(objects);
+}
+
+inline QByteArray Deflated(const QByteArray &raw)
+{
+    uLongf size = compressBound(uLong(raw.size()));
+    QByteArray packed(qsizetype(size), 0);
+    compress2(reinterpret_cast<Bytef *>(packed.data()), &size,
+              reinterpret_cast<const Bytef *>(raw.constData()), uLong(raw.size()), 9);
+    packed.truncate(qsizetype(size));
+    return packed;
+}
+
+// A page whose content inflates from a few hundred kilobytes to 256 MB of
+// drawing operators.
+inline QByteArray InflatingPdf()
+{
+    const QByteArray line = "10 10 m 590 390 l S\n";
+    QByteArray raw;
+    raw.reserve(qsizetype(256) << 20);
+    while (raw.size() + line.size() <= (qsizetype(256) << 20))
+        raw += line;
+    QList<QByteArray> objects{
+        "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 400] /Contents 4 0 R >>",
+        Stream("/Filter /FlateDecode", Deflated(raw))};
+    return Pdf(objects);
+}
+
+// One path of the given number of segments, zigzagging across the drawing.
+inline QByteArray LongPathSvg(int segments)
+{
+    QByteArray path = "M 0 0";
+    for (int i = 0; i < segments; ++i)
+        path += " L " + QByteArray::number((i * 37) % 600) + " " + QByteArray::number((i * 53) % 400);
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"600\" height=\"400\">"
+           "<path fill=\"black\" fill-rule=\"evenodd\" stroke=\"black\" d=\"" + path + "\"/></svg>";
+}
+
+// A drawing holding the given number of 8000 x 8000 pictures as data URIs,
+// each a small file.
+inline QByteArray DataUriSvg(int pictures)
+{
+    constexpr int Side = 8000;
+    const qsizetype rowBytes = 1 + Side / 8;
+    QByteArray raw(rowBytes * Side, char(0x55));
+    for (qsizetype y = 0; y < Side; ++y)
+        raw[y * rowBytes] = 0;
+    QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                     "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"600\" height=\"400\">";
+    const QByteArray uri = "data:image/png;base64," + Png(Side, Side, Deflated(raw)).toBase64();
+    for (int i = 0; i < pictures; ++i)
+        svg += "<image x=\"" + QByteArray::number(i * 10) + "\" y=\"0\" width=\"300\" height=\"300\" "
+               "xlink:href=\"" + uri + "\"/>";
+    return svg + "</svg>";
 }
 
 // A JPEG of a drawing (a house) cut off half-way through its picture data:

@@ -12,6 +12,7 @@
 #include "widgets/Controls.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QLabel>
 #include <QMimeData>
@@ -38,6 +39,23 @@ QMimeData *Files(const QStringList &paths)
     data->setUrls(urls);
     return data;
 }
+
+QByteArray Jpeg(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "jpeg", 90);
+    return bytes;
+}
+
+// A test-only misbehaviour of the preparing worker, for as long as it lives.
+class WorkerProbe
+{
+public:
+    explicit WorkerProbe(const QByteArray &what) { qputenv("BARWIKI_WORKER_PROBE", what); }
+    ~WorkerProbe() { qunsetenv("BARWIKI_WORKER_PROBE"); }
+};
 
 } // namespace
 
@@ -82,6 +100,7 @@ private slots:
         QVERIFY(Write(Dir.filePath(QStringLiteral("Obrazki/Bajki/smok.png")), HousePng()));
         QVERIFY(Write(Dir.filePath(QStringLiteral("dom.png")), HousePng()));
         QVERIFY(Write(Dir.filePath(QStringLiteral("tekst.png")), "To nie jest obrazek."));
+        QVERIFY(Write(Dir.filePath(QStringLiteral("dom.jpg")), Jpeg(House(true))));
     }
 
     void init()
@@ -103,6 +122,8 @@ private slots:
         QDropEvent drop(QPointF(400, 300), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(&s.Window, &drop);
         QVERIFY(drop.isAccepted());
+        // The text is not one of the library's formats: the worker looks at it.
+        QTRY_VERIFY_WITH_TIMEOUT(!s.Window.AddingPictures(), 30000);
 
         // The pictures that could be added are, the others named in one box.
         const QString folder = Dir.filePath(QStringLiteral("Obrazki/Moje obrazki/"));
@@ -164,6 +185,51 @@ private slots:
         QCOMPARE(s.Window.Canvas.Bitmap(), before);
         QCOMPARE(s.State.CurrentPicture, -1);
         QVERIFY(!QFileInfo::exists(Dir.filePath(QStringLiteral("Obrazki/Moje obrazki/brak.png"))));
+    }
+
+    void preparedInTheWorker_data()
+    {
+        QTest::addColumn<QByteArray>("probe");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QStringList>("errors");
+        QTest::newRow("a JPEG") << QByteArray() << "dom" << QStringList();
+        QTest::newRow("a worker that crashes")
+            << QByteArray("crash") << ""
+            << QStringList{"Nie można wczytać obrazka „dom.jpg”: plik jest uszkodzony albo zbyt złożony."};
+    }
+
+    // A file the worker prepares comes later: the drop returns at once, and
+    // the page (or the message) follows when the worker is done.
+    void preparedInTheWorker()
+    {
+        QFETCH(QByteArray, probe);
+        QFETCH(QString, caption);
+        QFETCH(QStringList, errors);
+        const WorkerProbe probing(probe);
+        Started s(Dir.path() + QLatin1Char('/'));
+        s.Window.OpenAddedPictures({Dir.filePath(QStringLiteral("dom.jpg"))});
+        QVERIFY(s.Window.AddingPictures());
+        QTRY_VERIFY_WITH_TIMEOUT(!s.Window.AddingPictures(), 30000);
+        QCOMPARE(s.Window.LNazwaPliku->text(), caption);
+        QCOMPARE(Errors, errors);
+        Errors.clear();
+    }
+
+    // While a file that never ends is prepared, the child goes on
+    // colouring: a press fills at once. Closing the window ends the worker.
+    void windowFreeWhileWorkerWorks()
+    {
+        Started s(Dir.path() + QLatin1Char('/'));
+        s.Window.OpenAddedPictures({Dir.filePath(QStringLiteral("dom.png"))});
+        const WorkerProbe probing("hang");
+        s.Window.OpenAddedPictures({Dir.filePath(QStringLiteral("dom.jpg"))});
+        QTest::qWait(500);
+        QVERIFY(s.Window.AddingPictures());
+        const QPoint inside(290, 260);
+        s.Window.ImPodObrazMouseDown(Qt::LeftButton, inside);
+        QCOMPARE(s.Window.Canvas.Bitmap().pixel(inside), qRgb(153, 205, 255));
+        QCOMPARE(s.Window.LNazwaPliku->text(), QStringLiteral("dom"));
+        QVERIFY(Errors.isEmpty());
     }
 
     // A drag of text, not of files, is not taken.

@@ -249,6 +249,25 @@ private slots:
         QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("nowa"))));
     }
 
+    // A worker that crashes costs its file one message; the files after it
+    // are still added, the library's own formats in the program itself.
+    void crashedWorkerCostsOneFile()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString folder = dir.filePath(QStringLiteral("Obrazki/Moje obrazki"));
+        Write(dir.filePath(QStringLiteral("strony.pdf")), HousePdf(2));
+        Write(dir.filePath(QStringLiteral("kot.png")), PngOf(House(true)));
+        qputenv("BARWIKI_WORKER_PROBE", "crash");
+        const AddedPictures added =
+            AddPictures(folder, {dir.filePath(QStringLiteral("strony.pdf")), dir.filePath(QStringLiteral("kot.png"))});
+        qunsetenv("BARWIKI_WORKER_PROBE");
+        QCOMPARE(added.Failures, QStringList{"Nie można wczytać obrazka „strony.pdf”: plik jest uszkodzony albo "
+                                             "zbyt złożony."});
+        QCOMPARE(added.Written, QStringList{"kot.png"});
+        QCOMPARE(Listing(folder), QStringList{"kot.png"});
+    }
+
     void folderThatCannotBeMade()
     {
         QTemporaryDir dir;

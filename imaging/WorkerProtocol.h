@@ -1,0 +1,72 @@
+#pragma once
+
+#include "imaging/PrepareFile.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// What the preparing worker (PrepareWorker.h) sends back to the program on
+// its standard output: a stream of records, each a type byte, the payload's
+// length (32 bits, little-endian) and the payload.
+//
+//   'R' ready     u32 the sandbox's mechanisms in force (SandboxFlags)
+//   'S' started   u32 the page (from 1) or drawing (0) now being drawn
+//   'G' page      u32 number, u16 width, u16 height, width x height bytes of
+//                 grey (0 or 255), a finished page
+//   'F' failed    u32 the cause's code (WorkerCauses), last record
+//   'E' end       nothing, last record
+//
+// The program trusts none of it: RecordReader takes only records of the
+// exact sizes above, pages of the page size with black and white pixels
+// alone, page numbers that rise, at most MaxDocumentPages pages, and nothing
+// before 'R' or after the last record.
+namespace WorkerProtocol {
+
+enum class Type : char { Ready = 'R', Started = 'S', Page = 'G', Failed = 'F', End = 'E' };
+
+QByteArray ReadyRecord(std::uint32_t sandbox);
+QByteArray StartedRecord(int page);
+QByteArray PageRecord(const PreparedPage &page);
+QByteArray FailedRecord(int cause);
+QByteArray EndRecord();
+
+// The causes a worker may name, by their place here; any other text counts
+// as a damaged file.
+[[nodiscard]] int CauseCode(const QString &cause);
+[[nodiscard]] QString CauseText(int code);
+
+// Reads records as the bytes come. Feed returns false once the stream broke
+// the rules; the reader then takes nothing more.
+class RecordReader
+{
+public:
+    enum class Event { None, Ready, Started, Done };
+
+    // Takes the bytes given and returns what the last complete record was
+    // worth to the caller (a started page resets the page's clock).
+    bool Feed(const QByteArray &bytes, Event &last);
+
+    bool IsReady() const { return Sandbox.has_value(); }
+    std::uint32_t SandboxFlags() const { return Sandbox.value_or(0); }
+    bool IsDone() const { return Done; }
+    // After 'F': the cause; after 'E': nothing.
+    const std::optional<QString> &Failure() const { return Cause; }
+    std::vector<PreparedPage> TakePages() { return std::move(Pages); }
+
+private:
+    bool TakeRecord(Type type, const QByteArray &payload, Event &event);
+
+    QByteArray Pending;
+    bool Broken = false;
+    bool Done = false;
+    std::optional<std::uint32_t> Sandbox;
+    std::optional<QString> Cause;
+    int LastStarted = -1;
+    std::vector<PreparedPage> Pages;
+};
+
+} // namespace WorkerProtocol
