@@ -4,6 +4,7 @@
 #include "common/Texts.h"
 #include "imaging/ForeignMessages.h"
 #include "imaging/PrepareWorker.h"
+#include "imaging/WorkerSandbox.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -95,6 +96,14 @@ void PageWorker::Start(const QString &path)
     else
         Process->setStandardErrorFile(QProcess::nullDevice());
     Process->setStandardInputFile(QProcess::nullDevice());
+    if constexpr (SanitizedBuild) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        const QString options = environment.value(QStringLiteral("ASAN_OPTIONS"));
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                           options.isEmpty() ? QStringLiteral("detect_leaks=0")
+                                             : options + QStringLiteral(":detect_leaks=0"));
+        Process->setProcessEnvironment(environment);
+    }
     connect(Process.get(), &QProcess::readyReadStandardOutput, this, &PageWorker::ReadRecords);
     connect(Process.get(), &QProcess::finished, this, &PageWorker::ProcessEnded);
     connect(Process.get(), &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {

@@ -148,23 +148,9 @@ bool Seccomp()
 
 } // namespace
 
-// AddressSanitizer (the sanitizer build) keeps terabytes of address space
-// for its shadow memory: that build's worker goes without the memory limit.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool Sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool Sanitized = true;
-#else
-constexpr bool Sanitized = false;
-#endif
-#else
-constexpr bool Sanitized = false;
-#endif
-
 void LimitWorker(unsigned cpuSeconds)
 {
-    if (!Sanitized)
+    if (!SanitizedBuild)
         SetLimit(RLIMIT_AS, WorkerAddressSpace);
     SetLimit(RLIMIT_CPU, cpuSeconds);
     SetLimit(RLIMIT_CORE, 0);

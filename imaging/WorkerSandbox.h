@@ -30,6 +30,24 @@ enum SandboxFlag : std::uint32_t {
 // libraries mapped; a file that needs more fails to allocate.
 inline constexpr std::uint64_t WorkerAddressSpace = std::uint64_t(1) << 30;
 
+// Whether this is the sanitizer build (AddressSanitizer). Its runtime keeps
+// terabytes of address space for its shadow memory, so that build's worker
+// goes without the memory limit; and LeakSanitizer's check at the end of a
+// process needs calls the sandbox refuses, so the worker is started without
+// it (the same preparing code is leak-checked in the tests that run it in
+// their own process).
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool SanitizedBuild = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool SanitizedBuild = true;
+#else
+inline constexpr bool SanitizedBuild = false;
+#endif
+#else
+inline constexpr bool SanitizedBuild = false;
+#endif
+
 // The resource limits, set first, before the libraries start: processor
 // time in seconds (the kernel's backstop behind the program's own clock).
 void LimitWorker(unsigned cpuSeconds);
