@@ -163,16 +163,22 @@ void ThumbnailPage::Work(const std::shared_ptr<PageJob> &job, ThumbnailPage *rec
         } catch (const std::bad_alloc &) {
             // Made from the picture, as if nothing were kept.
         }
-        if (!kept.isNull()) {
+        // The cell is ready: its thumbnail (or failure) handed to the page,
+        // which draws it on the interface thread.
+        const auto publish = [&](const QImage &thumbnail, std::exception_ptr failure, bool fromCache) {
             {
                 const std::lock_guard lock(job->Mutex);
-                cell.Thumbnail = kept;
-                cell.FromCache = true;
+                cell.Thumbnail = thumbnail;
+                cell.Failure = std::move(failure);
+                cell.FromCache = fromCache;
                 cell.Ready = true;
             }
             job->Changed.notify_all();
             if (!job->Cancelled)
                 QMetaObject::invokeMethod(receiver, [receiver] { receiver->Deliver(); }, Qt::QueuedConnection);
+        };
+        if (!kept.isNull()) {
+            publish(kept, nullptr, true);
             continue;
         }
         // Counted before the check, so that a picture begun is always
@@ -198,16 +204,9 @@ void ThumbnailPage::Work(const std::shared_ptr<PageJob> &job, ThumbnailPage *rec
             failure = std::current_exception();
         }
         share.ShrinkTo(buffers.Picture.sizeInBytes());
-        {
-            const std::lock_guard lock(job->Mutex);
-            cell.Thumbnail = thumbnail;
-            cell.Failure = failure;
-            cell.Ready = true;
-        }
-        job->Changed.notify_all();
-        if (!job->Cancelled)
-            QMetaObject::invokeMethod(receiver, [receiver] { receiver->Deliver(); }, Qt::QueuedConnection);
-        if (!failure && !thumbnail.isNull() && !key.isEmpty())
+        const bool madeNew = !failure && !thumbnail.isNull();
+        publish(thumbnail, failure, false);
+        if (madeNew && !key.isEmpty())
             made.emplace_back(j, key);
     }
     // The decode memory is not needed for the writes.
