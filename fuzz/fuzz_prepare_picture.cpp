@@ -1,10 +1,14 @@
 // Preparing a parent's picture, two ways, chosen by the first input byte:
 //
-// - even: the rest is a file a parent adds, of any kind (the kind is told by
-//   its content). Either it gives pages, each a 580 x 400 page of pure black
-//   and white that comes back unchanged through the PNG it is written as,
-//   numbered 0 when it is the only one and as in the document otherwise; or
-//   it is refused with a Polish message naming the file and a known cause.
+// - even: the rest is a file a parent adds, of any kind (the kind
+//   is told by its content), taken the way the preparing worker takes it: an
+//   open descriptor, prepared into the worker's records, which the program's
+//   record reader then reads in pieces of any size. Every record must be
+//   accepted, and the stream must end in pages or in a known cause. Pages
+//   are 580 x 400 of pure black and white, come back unchanged through the
+//   PNG they are written as, and are numbered 0 when there is only one and
+//   as in the document otherwise; a refusal reads as a Polish message naming
+//   the file and a known cause.
 // - odd: the rest describes a picture already decoded (grey or grey with
 //   opacity, its size, its pixels). The page it gives must be a page, the
 //   same whichever pixel format the same greys arrive in, and there must be
@@ -16,6 +20,8 @@
 #include "imaging/ImageLoaders.h"
 #include "imaging/PrepareFile.h"
 #include "imaging/PreparePage.h"
+#include "imaging/PrepareWorker.h"
+#include "imaging/WorkerProtocol.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
@@ -23,6 +29,9 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QStringList>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <optional>
@@ -64,52 +73,65 @@ void CheckMessage(const QString &message)
     FUZZ_CHECK(causes.contains(message.mid(prefix.size()).chopped(1)), "a known Polish cause");
 }
 
-// Pictures that would be accepted but are larger than this only cost time
-// under the sanitizers; the benchmark and the tests cover them. Larger
-// declared sizes still run: they must be refused from the header.
-constexpr std::int64_t MaxFuzzPixels = 4'000'000;
+// Pieces the record stream is read in: a byte at a time, odd sizes, and a
+// pipe's worth, as the worker's output may arrive.
+constexpr qsizetype PieceSizes[] = {1, 7, 4096, 65536, 1 << 20};
 
-bool SlowToDecode(const QByteArray &bytes)
+// Reads a record stream as the program does; returns false once the reader
+// refuses it.
+bool ReadRecords(WorkerProtocol::RecordReader &reader, const QByteArray &stream, qsizetype piece)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QSize size = reader.size();
-    if (!size.isValid())
-        return false;
-    const std::int64_t pixels = std::int64_t(size.width()) * size.height();
-    return pixels > MaxFuzzPixels && pixels <= MaxPicturePixels;
+    WorkerProtocol::RecordReader::Event event;
+    for (qsizetype at = 0; at < stream.size(); at += piece)
+        if (!reader.Feed(stream.mid(at, piece), event))
+            return false;
+    return true;
 }
 
-void PrepareAFile(const std::uint8_t *data, std::size_t size)
+void CheckPages(const std::vector<PreparedPage> &pages)
 {
-    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    if (SlowToDecode(bytes))
-        return;
+    FUZZ_CHECK(pages.size() <= std::size_t(MaxDocumentPages), "no more pages than allowed");
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        CheckPage(pages[i].Page);
+        FUZZ_CHECK(i == 0 || pages[i].Number > pages[i - 1].Number, "pages in rising order");
+    }
+}
+
+void PrepareAFile(const std::uint8_t *data, std::size_t size, qsizetype piece)
+{
     const QString path = FuzzFolder() + FileName;
     FuzzWriteFile(path, data, size);
 
-    std::vector<PreparedPage> pages;
-    try {
-        pages = PrepareFile(path);
-    } catch (const BarwikiError &e) {
-        CheckMessage(e.message());
+    // The worker's side: the file is a descriptor, and what comes of it is
+    // a stream of records.
+    const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    FUZZ_CHECK(fd >= 0, "the written file opens");
+    QFile file;
+    FUZZ_CHECK(file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle), "the descriptor opens");
+    QByteArray stream = WorkerProtocol::ReadyRecord(0);
+    SendPreparedRecords(file, [&stream](const QByteArray &record) { stream += record; });
+    file.close();
+
+    // The program's side.
+    WorkerProtocol::RecordReader reader;
+    FUZZ_CHECK(ReadRecords(reader, stream, piece), "the program takes every record the worker sends");
+    FUZZ_CHECK(reader.IsDone(), "the stream ends");
+    if (const std::optional<QString> &cause = reader.Failure()) {
+        CheckMessage(PreparingError(FileName, *cause).message());
         return;
     }
+    const std::vector<PreparedPage> pages = reader.TakePages();
     FUZZ_CHECK(!pages.empty(), "pages or a message");
-    FUZZ_CHECK(pages.size() <= std::size_t(MaxDocumentPages), "no more pages than allowed");
+    CheckPages(pages);
     if (pages.size() == 1 && pages[0].Number == 0) {
         // One picture, or a document of one page.
     } else {
-        for (std::size_t i = 0; i < pages.size(); ++i)
-            FUZZ_CHECK(pages[i].Number >= 1 && pages[i].Number <= MaxDocumentPages
-                           && (i == 0 || pages[i].Number > pages[i - 1].Number),
+        for (const PreparedPage &page : pages)
+            FUZZ_CHECK(page.Number >= 1 && page.Number <= MaxDocumentPages,
                        "pages numbered as in the document");
     }
     const QString pngPath = FuzzFolder() + QStringLiteral("strona.png");
     for (const PreparedPage &page : pages) {
-        CheckPage(page.Page);
         const QByteArray png = EncodePagePng(page.Page);
         FUZZ_CHECK(!png.isEmpty(), "the page encodes");
         FuzzWriteFile(pngPath, reinterpret_cast<const std::uint8_t *>(png.constData()),
@@ -212,13 +234,10 @@ void WarmUp()
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         picture.save(&buffer, format);
-        const QByteArray input = QByteArray(1, '\0') + bytes;
-        PrepareAFile(reinterpret_cast<const std::uint8_t *>(input.constData()), std::size_t(input.size()));
+        PrepareAFile(reinterpret_cast<const std::uint8_t *>(bytes.constData()), std::size_t(bytes.size()), 4096);
     }
-    for (const QByteArray &file : {pdf, svg}) {
-        const QByteArray input = QByteArray(1, '\0') + file;
-        PrepareAFile(reinterpret_cast<const std::uint8_t *>(input.constData()), std::size_t(input.size()));
-    }
+    for (const QByteArray &file : {pdf, svg})
+        PrepareAFile(reinterpret_cast<const std::uint8_t *>(file.constData()), std::size_t(file.size()), 4096);
 }
 
 } // namespace
@@ -250,7 +269,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     if (data[0] & 1)
         PrepareAPicture(data, size);
-    else
-        PrepareAFile(data + 1, size - 1);
+    else // the size of the pieces the records are read in from bits the picture way uses
+        PrepareAFile(data + 1, size - 1, PieceSizes[((data[0] >> 1) & 7) % std::size(PieceSizes)]);
     return 0;
 }

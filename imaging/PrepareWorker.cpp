@@ -162,18 +162,23 @@ int RunPrepareWorker(int argc, char *argv[])
         Send(WorkerProtocol::FailedRecord(WorkerProtocol::CauseCode(QString())));
         return 0;
     }
-    try {
-        const std::vector<PreparedPage> pages = PrepareOpenFile(
-            file, QString(), [](int page) { Send(WorkerProtocol::StartedRecord(page)); });
-        for (const PreparedPage &page : pages)
-            Send(WorkerProtocol::PageRecord(page));
-        Send(WorkerProtocol::EndRecord());
-    } catch (const PreparingError &e) {
-        Send(WorkerProtocol::FailedRecord(WorkerProtocol::CauseCode(e.cause())));
-    } catch (const std::bad_alloc &) {
-        Send(WorkerProtocol::FailedRecord(WorkerProtocol::CauseCode(Texts::CausePictureTooLarge)));
-    } catch (const std::exception &) {
-        Send(WorkerProtocol::FailedRecord(WorkerProtocol::CauseCode(QString())));
-    }
+    SendPreparedRecords(file, Send);
     return 0;
+}
+
+void SendPreparedRecords(QFile &file, const std::function<void(const QByteArray &)> &send)
+{
+    try {
+        const std::vector<PreparedPage> pages
+            = PrepareOpenFile(file, QString(), [&send](int page) { send(WorkerProtocol::StartedRecord(page)); });
+        for (const PreparedPage &page : pages)
+            send(WorkerProtocol::PageRecord(page));
+        send(WorkerProtocol::EndRecord());
+    } catch (const PreparingError &e) {
+        send(WorkerProtocol::FailedRecord(WorkerProtocol::CauseCode(e.cause())));
+    } catch (const std::bad_alloc &) {
+        send(WorkerProtocol::FailedRecord(WorkerProtocol::CauseCode(Texts::CausePictureTooLarge)));
+    } catch (const std::exception &) {
+        send(WorkerProtocol::FailedRecord(WorkerProtocol::CauseCode(QString())));
+    }
 }

@@ -1,5 +1,10 @@
 #pragma once
 
+#include <QByteArray>
+#include <QFile>
+
+#include <functional>
+
 // The preparing worker: the program itself, started by PageWorker
 // (PageWorker.h) as
 //
@@ -23,3 +28,9 @@ inline constexpr char PrepareWorkerOption[] = "--prepare-worker";
 
 // The worker's whole life; returns its exit status.
 int RunPrepareWorker(int argc, char *argv[]);
+
+// What the worker does once it is locked down: prepares the file open on
+// `file` and hands every record after 'R' to `send`, in order, ending with
+// 'E' or 'F'. Apart from the sandbox, the worker's whole path, which the fuzz
+// target runs in its own process.
+void SendPreparedRecords(QFile &file, const std::function<void(const QByteArray &)> &send);
