@@ -16,6 +16,7 @@
 #include "settings/UIni.h"
 #include "widgets/Controls.h"
 #include "widgets/ErrorBox.h"
+#include "widgets/QuestionBox.h"
 
 #include <QClipboard>
 #include <QCloseEvent>
@@ -26,6 +27,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPrintDialog>
+#include <QPointer>
 #include <QPrinter>
 #include <QScreen>
 #include <QShortcut>
@@ -471,54 +473,111 @@ bool TFGlowny::AddingPictures() const
 
 void TFGlowny::OpenAddedPictures(const QStringList &files)
 {
+    // A file that is already one of the library's pictures opens where it
+    // is (a work goes on being coloured); the others are added.
+    QStringList added;
+    bool opened = false;
+    for (const QString &file : files) {
+        ProgramState looked = State;
+        const std::optional<AddedPageSpot> spot = FindLibraryPicture(looked, file);
+        if (!spot) {
+            added << file;
+            continue;
+        }
+        if (opened)
+            continue;
+        opened = true;
+        Works.SaveNow();
+        State = looked;
+        if (FMiniatury)
+            FMiniatury->DrawFolderIcons();
+        OpenLibraryPage(*spot);
+    }
+    if (added.isEmpty())
+        return;
     // A library that is only read takes nothing: its messages at once.
     if (!State.LibraryReadOnly.isEmpty()) {
-        ShowAddedPictures(AddPicturesToLibrary(State, Texts::MyPicturesFolder, files));
-        return;
+        const AddedPictures result = AddPicturesToLibrary(State, Texts::MyPicturesFolder, added);
+        throw BarwikiError(result.Failures.join(QLatin1Char('\n')));
     }
-    auto *adding = new PictureAdding(LibraryRoot(State) + Texts::MyPicturesFolder, files, this);
-    adding->Start();
-    if (adding->IsFinished()) {
-        const AddedPictures added = adding->Result();
-        delete adding;
-        ShowAddedPictures(added);
-        return;
-    }
+    auto *adding = new PictureAdding(LibraryRoot(State) + Texts::MyPicturesFolder, added, this);
+    adding->SetAsking(AskBeforeAdding);
+    connect(adding, &PictureAdding::question, this, [this, adding](const QString &name, int pages) {
+        AskQuestion(this, Texts::AddFileQuestion.arg(name, Texts::PageCount(pages), Texts::MyPicturesFolder),
+                    [adding = QPointer<PictureAdding>(adding)](bool yes) {
+                        if (adding)
+                            adding->Answer(yes);
+                    });
+    });
+    // The first page is on the canvas as soon as it is written, unless a
+    // picture of the library was opened instead.
+    connect(adding, &PictureAdding::firstPage, this, [this, opened](const QString &name) {
+        if (!opened)
+            Guarded(this, [&] { ShowAddedPage(name); });
+    });
+    // A quiet cue on the task bar while pages are made; nothing in the
+    // child's window changes.
+    connect(adding, &PictureAdding::progress, this, [this](int written, int pages) {
+        if (pages > 1)
+            setWindowTitle(Texts::AddingPagesTitle.arg(written).arg(pages));
+    });
     connect(adding, &PictureAdding::finished, this, [this, adding] {
-        const AddedPictures added = adding->Result();
+        const AddedPictures result = adding->Result();
         adding->deleteLater();
-        Guarded(this, [&] { ShowAddedPictures(added); });
+        setWindowTitle(Texts::AppTitle);
+        Guarded(this, [&] { FinishAddedPictures(result); });
+    });
+    adding->Start();
+}
+
+void TFGlowny::OpenLibraryPage(const AddedPageSpot &page)
+{
+    OpenOnCanvas(page.Path, [&] {
+        // As if chosen in the browser, which opens on the page that holds it.
+        const QString caption = Canvas.OpenChosenPicture(page.Number, page.Path);
+        State.PageStart = (page.Number - 1) / CellsPerPage * CellsPerPage;
+        if (FMiniatury) {
+            FMiniatury->ShowFolderPageOf(State.CurrentFolder);
+            FMiniatury->TurnPage(State.PageStart);
+        }
+        return caption;
     });
 }
 
-void TFGlowny::ShowAddedPictures(const AddedPictures &added)
+void TFGlowny::ShowAddedPage(const QString &pageName)
 {
-    if (!added.Written.isEmpty()) {
-        // The folder may be new: the browser's buttons follow the library.
-        ScanLibrary(State);
+    // The folder may be new: the browser's buttons follow the library.
+    ScanLibrary(State);
+    if (FMiniatury)
+        FMiniatury->DrawFolderIcons();
+    // The picture on the canvas is written before the first page replaces it.
+    Works.SaveNow();
+    const AddedPageSpot page = FindAddedPage(State, Texts::MyPicturesFolder, pageName);
+    if (page.Number > 0) {
+        OpenLibraryPage(page);
+        return;
+    }
+    // The folder could not be listed again (removed at that moment): the
+    // page is shown all the same.
+    OpenOnCanvas(page.Path, [&] {
+        const QString caption = Canvas.ShowPicture(page.Path);
+        Canvas.ForgetLastFill();
+        return caption;
+    });
+}
+
+void TFGlowny::FinishAddedPictures(const AddedPictures &added)
+{
+    // Pages written after the first one was shown: the browser lists them
+    // too, and the picture on the canvas keeps its place among them.
+    const QString folder = State.FolderList.value(State.CurrentFolder - 1);
+    if (added.Written.size() > 1 && folder == Texts::MyPicturesFolder) {
+        const QString current = State.FileList.value(State.CurrentPicture - 1);
+        ReadFileList(State, folder);
+        if (const qsizetype at = State.FileList.indexOf(current); at >= 0 && State.CurrentPicture > 0)
+            State.CurrentPicture = int(at) + 1;
         if (FMiniatury)
-            FMiniatury->DrawFolderIcons();
-        // The picture on the canvas is written before the first page replaces it.
-        Works.SaveNow();
-        const AddedPageSpot page =
-            FindAddedPage(State, Texts::MyPicturesFolder, added.Written.first());
-        OpenOnCanvas(page.Path, [&] {
-            if (page.Number > 0) {
-                // As if chosen in the browser, which opens on the page that holds it.
-                const QString caption = Canvas.OpenChosenPicture(page.Number, page.Path);
-                State.PageStart = (page.Number - 1) / CellsPerPage * CellsPerPage;
-                if (FMiniatury) {
-                    FMiniatury->ShowFolderPageOf(State.CurrentFolder);
-                    FMiniatury->TurnPage(State.PageStart);
-                }
-                return caption;
-            }
-            // The folder could not be listed again (removed at that moment):
-            // the page is shown all the same.
-            const QString caption = Canvas.ShowPicture(page.Path);
-            Canvas.ForgetLastFill();
-            return caption;
-        });
+            FMiniatury->ShowFolderPageOf(State.CurrentFolder);
     }
     if (!added.Failures.isEmpty())
         throw BarwikiError(added.Failures.join(QLatin1Char('\n')));

@@ -83,6 +83,9 @@ public:
     // when their pages arrive, so that the window stays free meanwhile; their
     // messages then come in the error box of their own.
     void OpenAddedPictures(const QStringList &files);
+    // Whether a file opened or dropped waits for the parent's "Tak" before
+    // it becomes pages (a parent's option; on in the program).
+    bool AskBeforeAdding = false;
     // Whether files dropped or opened are still being prepared.
     bool AddingPictures() const;
     void LListwaGornaMouseDown(QPoint screenPos);
@@ -141,9 +144,14 @@ private:
     // Puts a picture on the canvas with show (which returns its caption) and
     // tells the work keeper which picture is now being coloured.
     void OpenOnCanvas(const QString &path, const std::function<QString()> &show);
-    // The end of OpenAddedPictures: the first page on the canvas, and the
-    // files that failed thrown in one message.
-    void ShowAddedPictures(const AddedPictures &added);
+    // A picture of the library on the canvas, chosen as from the browser.
+    void OpenLibraryPage(const AddedPageSpot &page);
+    // The first page of OpenAddedPictures on the canvas, as soon as it is
+    // written.
+    void ShowAddedPage(const QString &pageName);
+    // The end of OpenAddedPictures: the browser lists every page written,
+    // and the files that failed are thrown in one message.
+    void FinishAddedPictures(const AddedPictures &added);
     void CentrePanel();
     // Lists the library's folders again after the works folder was made, so
     // that the browser shows it; the folder open in the browser stays open.

@@ -62,6 +62,8 @@ int main(int argc, char *argv[])
     TFAbout FAbout(state, &FGlowny);
     FGlowny.SetWindows(&FMiniatury, &FAbout);
 
+    // A file opened by mistake costs the parent one "Nie".
+    FGlowny.AskBeforeAdding = true;
     FGlowny.ShowAtStart();
     // Files given to open ("Open with"): added to "Moje obrazki", the first shown.
     if (!command.Files.isEmpty())

@@ -172,6 +172,26 @@ inline const QString PageLeftBehind = QStringLiteral(
 // its window go to.
 inline const QString MyPicturesFolder = QStringLiteral("Moje obrazki");
 
+// Before a file opened with the program or dropped onto it becomes pages, the
+// parent is asked. %1 is the file's name, %2 its pages (PageCount), %3 the
+// library folder.
+inline const QString AddFileQuestion =
+    QStringLiteral("Dodać plik „%1” (%2) do folderu „%3” biblioteki obrazków?");
+inline const QString Yes = QStringLiteral("Tak");
+inline const QString No = QStringLiteral("Nie");
+// "1 strona", "3 strony", "5 stron", "22 strony": Polish plural of pages.
+inline QString PageCount(int pages)
+{
+    const int tens = pages % 100, ones = pages % 10;
+    if (pages == 1)
+        return QStringLiteral("1 strona");
+    if (ones >= 2 && ones <= 4 && (tens < 12 || tens > 14))
+        return QStringLiteral("%1 strony").arg(pages);
+    return QStringLiteral("%1 stron").arg(pages);
+}
+// The window's title while pages are being made: %1 pages written, %2 of how many.
+inline const QString AddingPagesTitle = QStringLiteral("Barwiki 1.0 – strony: %1 z %2");
+
 // The command line. %1 is the option or the folder name given.
 inline const QString UnknownOption = QStringLiteral("nieznana opcja „%1”");
 inline const QString AddNeedsFolderAndFiles =

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -156,6 +157,7 @@ void PageWorker::ReadRecords()
         return;
     const QByteArray bytes = Process->readAllStandardOutput();
     const bool wasReady = Reader.IsReady();
+    const int wasCounted = Reader.PageCount();
     WorkerProtocol::RecordReader::Event event;
     if (!Reader.Feed(bytes, event)) {
         Fail(Texts::CauseWorkerFailed);
@@ -163,16 +165,45 @@ void PageWorker::ReadRecords()
     }
     if (!wasReady && Reader.IsReady())
         emit lockedDown();
+    if (wasCounted == 0 && Reader.PageCount() > 0)
+        emit counted(Reader.PageCount());
     if (event == WorkerProtocol::RecordReader::Event::Started)
         PageDeadline.setRemainingTime(Limits.Page);
+    const bool arrived = Reader.HasPages();
+    for (PreparedPage &page : Reader.TakePages())
+        Pages.push_back(std::move(page));
     if (Reader.IsDone()) {
         if (Reader.Failure())
             Fail(*Reader.Failure());
-        else {
-            Pages = Reader.TakePages();
+        else
             Finish();
-        }
+    } else if (arrived) {
+        emit pagesArrived();
     }
+}
+
+void PageWorker::Pause()
+{
+    if (Finished || Paused || !Process || Process->processId() <= 0)
+        return;
+    Paused = true;
+    ::kill(pid_t(Process->processId()), SIGSTOP);
+    Clock.stop();
+    FileLeftMs = FileDeadline.remainingTime();
+    PageLeftMs = PageDeadline.remainingTime();
+}
+
+void PageWorker::Resume()
+{
+    if (!Paused)
+        return;
+    Paused = false;
+    if (Finished || !Process)
+        return;
+    FileDeadline.setRemainingTime(FileLeftMs);
+    PageDeadline.setRemainingTime(PageLeftMs);
+    ::kill(pid_t(Process->processId()), SIGCONT);
+    Clock.start();
 }
 
 void PageWorker::CheckClock()

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // The program's side of the preparing worker (PrepareWorker.h): starts the
@@ -45,8 +46,17 @@ public:
     void WaitForFinished();
 
     bool IsFinished() const { return Finished; }
-    // After the end: the pages, or the message (then there are no pages).
-    std::vector<PreparedPage> TakePages() { return std::move(Pages); }
+    // The pages that have arrived and were not taken yet: taken as they come
+    // (pagesArrived), or all at the end. After a failure there are none
+    // left, only the message.
+    std::vector<PreparedPage> TakePages() { return std::exchange(Pages, {}); }
+    // The pages the file holds, once the worker has counted them (else 0).
+    int PageCount() const { return Reader.PageCount(); }
+
+    // Stops the worker where it is, and its clocks with it, while the
+    // program waits for a parent's answer; Resume lets it go on.
+    void Pause();
+    void Resume();
     const std::optional<QString> &Failure() const { return Message; }
 
     // While it runs: the worker's process (0 before it starts), whether it
@@ -57,6 +67,8 @@ public:
 
 signals:
     void lockedDown();
+    void counted(int pages);
+    void pagesArrived();
     void finished();
 
 private:
@@ -73,6 +85,8 @@ private:
     QDeadlineTimer FileDeadline, PageDeadline;
     WorkerProtocol::RecordReader Reader;
     bool Finished = false;
+    bool Paused = false;
+    qint64 FileLeftMs = 0, PageLeftMs = 0;
     std::vector<PreparedPage> Pages;
     std::optional<QString> Message;
 };

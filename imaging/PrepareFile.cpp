@@ -218,11 +218,22 @@ QImage DrawSvg(QSvgRenderer &svg, const QRectF &view, QSize size)
     return image;
 }
 
-std::vector<PreparedPage> PrepareSvg(const QString &path, const QByteArray &data,
-                                     const PageStarted &pageStarted)
+// The one page of a picture or drawing, handed to the steps as well.
+std::vector<PreparedPage> Finished(std::vector<PreparedPage> pages, const PreparingSteps &steps)
 {
-    if (pageStarted)
-        pageStarted(0);
+    if (steps.Finished)
+        for (const PreparedPage &page : pages)
+            steps.Finished(page);
+    return pages;
+}
+
+std::vector<PreparedPage> PrepareSvg(const QString &path, const QByteArray &data,
+                                     const PreparingSteps &steps)
+{
+    if (steps.Counted)
+        steps.Counted(1);
+    if (steps.Started)
+        steps.Started(0);
     // Qt SVG would fetch the files a drawing names; it sees the drawing
     // without them.
     const QByteArray isolated = IsolatedSvg(data);
@@ -243,11 +254,11 @@ std::vector<PreparedPage> PrepareSvg(const QString &path, const QByteArray &data
     const QRectF partView(view.x() + part.x() * view.width(), view.y() + part.y() * view.height(),
                           part.width() * view.width(), part.height() * view.height());
     const QSize size = FitInto(partView.size(), Enlarged(PreparedPageSize, Oversampling));
-    return OnePage(path, DrawSvg(svg, partView, size));
+    return Finished(OnePage(path, DrawSvg(svg, partView, size)), steps);
 }
 
 std::vector<PreparedPage> PreparePdf(const QString &path, const QByteArray &data,
-                                     const PageStarted &pageStarted)
+                                     const PreparingSteps &steps)
 {
     RouteForeignMessages();
     const std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(data);
@@ -260,6 +271,8 @@ std::vector<PreparedPage> PreparePdf(const QString &path, const QByteArray &data
         Fail(path, Texts::CauseNoPages);
     if (pages > MaxDocumentPages)
         Fail(path, Texts::CauseTooManyPages.arg(MaxDocumentPages));
+    if (steps.Counted)
+        steps.Counted(pages);
     document->setRenderHint(Poppler::Document::Antialiasing);
     document->setRenderHint(Poppler::Document::TextAntialiasing);
     // Hairlines drawn at least a pixel wide, so they do not break up.
@@ -267,8 +280,8 @@ std::vector<PreparedPage> PreparePdf(const QString &path, const QByteArray &data
 
     std::vector<PreparedPage> prepared;
     for (int i = 0; i < pages; ++i) {
-        if (pageStarted)
-            pageStarted(i + 1);
+        if (steps.Started)
+            steps.Started(i + 1);
         const std::unique_ptr<Poppler::Page> page = document->page(i);
         if (!page)
             Fail(path, Texts::CauseDamaged);
@@ -298,8 +311,11 @@ std::vector<PreparedPage> PreparePdf(const QString &path, const QByteArray &data
         if (drawn.isNull())
             Fail(path, Texts::CauseDamaged);
         std::optional<QImage> prepared1 = PreparePage(drawn);
-        if (prepared1)
+        if (prepared1) {
             prepared.push_back({std::move(*prepared1), pages > 1 ? i + 1 : 0});
+            if (steps.Finished)
+                steps.Finished(prepared.back());
+        }
     }
     if (prepared.empty())
         Fail(path, Texts::CauseNothingDrawn);
@@ -357,7 +373,7 @@ std::vector<PreparedPage> PrepareFile(const QString &path)
 }
 
 std::vector<PreparedPage> PrepareOpenFile(QFile &file, const QString &path,
-                                          const PageStarted &pageStarted)
+                                          const PreparingSteps &steps)
 {
     if (!file.seek(0))
         Fail(path, Texts::CauseCannotRead);
@@ -368,24 +384,28 @@ std::vector<PreparedPage> PrepareOpenFile(QFile &file, const QString &path,
         Fail(path, Texts::CauseEmptyFile);
     switch (KindOf(head)) {
     case Kind::Pdf:
-        return PreparePdf(path, ReadWhole(path, file, MaxDocumentFileBytes), pageStarted);
+        return PreparePdf(path, ReadWhole(path, file, MaxDocumentFileBytes), steps);
     case Kind::Svg:
-        return PrepareSvg(path, ReadWhole(path, file, MaxDrawingFileBytes), pageStarted);
+        return PrepareSvg(path, ReadWhole(path, file, MaxDrawingFileBytes), steps);
     default:
         break;
     }
     // The program's own formats come here only in the worker, which has no
     // path to hand its loaders: Qt's readers take them there.
-    if (pageStarted)
-        pageStarted(0);
+    if (steps.Counted)
+        steps.Counted(1);
+    if (steps.Started)
+        steps.Started(0);
     const QByteArray data = ReadWhole(path, file, MaxPictureFileBytes);
-    return OnePage(path, ReadOtherPicture(path, data));
+    return Finished(OnePage(path, ReadOtherPicture(path, data)), steps);
 }
 
-QByteArray EncodePagePng(const QImage &page)
+QByteArray EncodePagePng(const QImage &page, const QList<std::pair<QString, QString>> &texts)
 {
     QImage mono(page.size(), QImage::Format_Mono);
     mono.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    for (const auto &[key, value] : texts)
+        mono.setText(key, value);
     for (int y = 0; y < page.height(); ++y) {
         const uchar *in = page.constScanLine(y);
         uchar *out = mono.scanLine(y);

@@ -4,10 +4,12 @@
 
 #include <QFile>
 #include <QImage>
+#include <QList>
 #include <QString>
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 // Reading the files parents bring and preparing their colouring pages. The
@@ -68,13 +70,27 @@ private:
 // (0), starts being drawn: the worker's sign of life for the time limits.
 using PageStarted = std::function<void(int page)>;
 
+// What the worker tells the program while it prepares, each optional.
+struct PreparingSteps
+{
+    // The number of pages the file holds (1 for a picture or a drawing), as
+    // soon as it is known and before the first page starts.
+    std::function<void(int pages)> Counted;
+    PageStarted Started;
+    // Each page as soon as it is finished, so that the program can show the
+    // first while the others are still being made; it is still returned.
+    std::function<void(const PreparedPage &page)> Finished;
+};
+
 // PrepareFile for a file already open for reading, read from its start, of
 // any kind (the program's own formats through Qt's readers): the worker's
 // part, which has a descriptor and no path. Messages name `path`.
 [[nodiscard]] std::vector<PreparedPage> PrepareOpenFile(QFile &file, const QString &path,
-                                                        const PageStarted &pageStarted = {});
+                                                        const PreparingSteps &steps = {});
 
-// The page as a PNG file's bytes: one bit a pixel, black and white. Throws
+// The page as a PNG file's bytes: one bit a pixel, black and white, with
+// the texts given as the PNG's text entries (key, value). Throws
 // BarwikiError (Texts::CannotEncodePage) when the PNG writer fails, as for a
 // null page, rather than giving no bytes or part of a file.
-[[nodiscard]] QByteArray EncodePagePng(const QImage &page);
+[[nodiscard]] QByteArray EncodePagePng(const QImage &page,
+                                       const QList<std::pair<QString, QString>> &texts = {});

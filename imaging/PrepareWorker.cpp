@@ -169,10 +169,13 @@ int RunPrepareWorker(int argc, char *argv[])
 void SendPreparedRecords(QFile &file, const std::function<void(const QByteArray &)> &send)
 {
     try {
-        const std::vector<PreparedPage> pages
-            = PrepareOpenFile(file, QString(), [&send](int page) { send(WorkerProtocol::StartedRecord(page)); });
-        for (const PreparedPage &page : pages)
-            send(WorkerProtocol::PageRecord(page));
+        // Each page goes out as soon as it is made: the program shows the
+        // first while the others are being made.
+        PreparingSteps steps;
+        steps.Counted = [&send](int pages) { send(WorkerProtocol::CountRecord(pages)); };
+        steps.Started = [&send](int page) { send(WorkerProtocol::StartedRecord(page)); };
+        steps.Finished = [&send](const PreparedPage &page) { send(WorkerProtocol::PageRecord(page)); };
+        (void)PrepareOpenFile(file, QString(), steps);
         send(WorkerProtocol::EndRecord());
     } catch (const PreparingError &e) {
         send(WorkerProtocol::FailedRecord(WorkerProtocol::CauseCode(e.cause())));

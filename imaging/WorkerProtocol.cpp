@@ -62,6 +62,11 @@ QByteArray ReadyRecord(std::uint32_t sandbox)
     return Record(Type::Ready, U32(sandbox));
 }
 
+QByteArray CountRecord(int pages)
+{
+    return Record(Type::Counted, U32(std::uint32_t(pages)));
+}
+
 QByteArray StartedRecord(int page)
 {
     return Record(Type::Started, U32(std::uint32_t(page)));
@@ -148,11 +153,21 @@ bool RecordReader::TakeRecord(Type type, const QByteArray &payload, Event &event
         Sandbox = ReadU32(payload.constData());
         event = Event::Ready;
         return true;
+    case Type::Counted: {
+        if (payload.size() != 4 || Count > 0 || LastStarted >= 0)
+            return false;
+        const std::uint32_t pages = ReadU32(payload.constData());
+        if (pages < 1 || pages > std::uint32_t(MaxDocumentPages))
+            return false;
+        Count = int(pages);
+        return true;
+    }
     case Type::Started: {
         if (payload.size() != 4)
             return false;
         const std::uint32_t page = ReadU32(payload.constData());
-        if (page > std::uint32_t(MaxDocumentPages) || int(page) <= LastStarted)
+        if (page > std::uint32_t(MaxDocumentPages) || int(page) <= LastStarted
+            || (Count > 0 && int(page) > Count))
             return false;
         LastStarted = int(page);
         event = Event::Started;
@@ -170,7 +185,7 @@ bool RecordReader::TakeRecord(Type type, const QByteArray &payload, Event &event
         // picture, or a document of one page) is the only one.
         if (int(number) > LastStarted)
             return false;
-        if (!Pages.empty() && (number == 0 || Pages.back().Number == 0 || int(number) <= Pages.back().Number))
+        if (Received > 0 && (number == 0 || LastPage == 0 || int(number) <= LastPage))
             return false;
         QImage page(PreparedPageSize, QImage::Format_Grayscale8);
         if (page.isNull())
@@ -184,6 +199,8 @@ bool RecordReader::TakeRecord(Type type, const QByteArray &payload, Event &event
             std::memcpy(page.scanLine(y), line, size_t(width));
         }
         Pages.push_back({std::move(page), int(number)});
+        LastPage = int(number);
+        ++Received;
         return true;
     }
     case Type::Failed:
@@ -195,7 +212,7 @@ bool RecordReader::TakeRecord(Type type, const QByteArray &payload, Event &event
         event = Event::Done;
         return true;
     case Type::End:
-        if (!payload.isEmpty() || Pages.empty())
+        if (!payload.isEmpty() || Received == 0)
             return false;
         Done = true;
         event = Event::Done;

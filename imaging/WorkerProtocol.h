@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // What the preparing worker (PrepareWorker.h) sends back to the program on
@@ -14,6 +15,8 @@
 // length (32 bits, little-endian) and the payload.
 //
 //   'R' ready     u32 the sandbox's mechanisms in force (SandboxFlags)
+//   'C' counted   u32 the pages the file holds (1 to MaxDocumentPages), at
+//                 most once, before the first 'S'
 //   'S' started   u32 the page (from 1) or drawing (0) now being drawn
 //   'G' page      u32 number, u16 width, u16 height, width x height bytes of
 //                 grey (0 or 255), a finished page
@@ -22,13 +25,15 @@
 //
 // The program trusts none of it: RecordReader takes only records of the
 // exact sizes above, pages of the page size with black and white pixels
-// alone, page numbers that rise, at most MaxDocumentPages pages, and nothing
-// before 'R' or after the last record.
+// alone, page numbers that rise (and, once counted, within the count), at
+// most MaxDocumentPages pages, and nothing before 'R' or after the last
+// record.
 namespace WorkerProtocol {
 
-enum class Type : char { Ready = 'R', Started = 'S', Page = 'G', Failed = 'F', End = 'E' };
+enum class Type : char { Ready = 'R', Counted = 'C', Started = 'S', Page = 'G', Failed = 'F', End = 'E' };
 
 QByteArray ReadyRecord(std::uint32_t sandbox);
+QByteArray CountRecord(int pages);
 QByteArray StartedRecord(int page);
 QByteArray PageRecord(const PreparedPage &page);
 QByteArray FailedRecord(int cause);
@@ -55,7 +60,11 @@ public:
     bool IsDone() const { return Done; }
     // After 'F': the cause; after 'E': nothing.
     const std::optional<QString> &Failure() const { return Cause; }
-    std::vector<PreparedPage> TakePages() { return std::move(Pages); }
+    // The pages the file holds, once the worker has said (else 0).
+    int PageCount() const { return Count; }
+    // The pages received and not yet taken; they may be taken as they come.
+    bool HasPages() const { return !Pages.empty(); }
+    std::vector<PreparedPage> TakePages() { return std::exchange(Pages, {}); }
 
 private:
     bool TakeRecord(Type type, const QByteArray &payload, Event &event);
@@ -66,6 +75,10 @@ private:
     std::optional<std::uint32_t> Sandbox;
     std::optional<QString> Cause;
     int LastStarted = -1;
+    int Count = 0;
+    // The last page's number, of all received (taken or not), and how many.
+    int LastPage = -1;
+    int Received = 0;
     std::vector<PreparedPage> Pages;
 };
 

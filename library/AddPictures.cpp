@@ -5,9 +5,12 @@
 #include "common/Files.h"
 #include "common/Texts.h"
 #include "imaging/PageWorker.h"
+#include "library/PageSources.h"
 #include "library/PictureLibrary.h"
 
 #include <QDir>
+#include <QPointer>
+#include <QThreadPool>
 #include <QFileInfo>
 
 #include <memory>
@@ -92,26 +95,46 @@ QString PageStem(const QString &path, int pageNumber)
 
 namespace {
 
-// The file's pages written into the folder, all of them or none; what failed
-// is added to the messages.
-void AddPages(const QString &folderPath, PageFolder &pageFolder, const QString &file,
-              const std::vector<PreparedPage> &pages, AddedPictures &added)
+// The page's PNG, carrying the file it came from.
+QByteArray PagePng(const PreparedPage &page, const QByteArray &digest)
 {
-    const QDir folder(folderPath);
-    // A file in the folder's place, or in the place of a folder above it.
+    QList<std::pair<QString, QString>> texts;
+    if (!digest.isEmpty())
+        texts = {{QLatin1String(PageSourceKey), QString::fromLatin1(digest)},
+                 {QLatin1String(PageNumberKey), QString::number(page.Number)}};
+    return EncodePagePng(page.Page, texts);
+}
+
+// Makes the folder pages go to; false, with the file's message added, when
+// it cannot be made.
+bool MakePageFolder(const QString &folderPath, PageFolder &pageFolder, const QString &file,
+                    AddedPictures &added)
+{
     try {
         pageFolder.Make();
+        return true;
     } catch (const FolderError &e) {
         added.Failures << Texts::CannotAddPicture.arg(
             ShownFileName(file), Texts::CauseCannotMakeFolder.arg(ShownName(QDir(folderPath).dirName()), e.cause()));
-        return;
+        return false;
     }
+}
+
+// The file's pages written into the folder, all of them or none; what failed
+// is added to the messages.
+void AddPages(const QString &folderPath, PageFolder &pageFolder, const QString &file,
+              const QByteArray &digest, const std::vector<PreparedPage> &pages, AddedPictures &added)
+{
+    const QDir folder(folderPath);
+    // A file in the folder's place, or in the place of a folder above it.
+    if (!MakePageFolder(folderPath, pageFolder, file, added))
+        return;
     QStringList written;
     QString cause;
     try {
         for (const PreparedPage &page : pages) {
             const QString name = FreeName(folderPath, PageStem(file, page.Number), PageExtension);
-            WriteFileAtomically(folder.filePath(name), EncodePagePng(page.Page));
+            WriteFileAtomically(folder.filePath(name), PagePng(page, digest));
             written << name;
         }
     } catch (const FileWriteError &e) {
@@ -158,8 +181,14 @@ AddedPictures AddPictures(const QString &folderPath, const QStringList &files)
     AddedPictures added;
     PageFolder pageFolder(folderPath);
     for (const QString &file : files) {
+        const QByteArray digest = SourceDigest(file);
+        const QStringList known = PagesOfSource(folderPath, digest);
+        if (!known.isEmpty()) {
+            added.Known << known.first();
+            continue;
+        }
         if (const auto pages = Prepared(file, added))
-            AddPages(folderPath, pageFolder, file, *pages, added);
+            AddPages(folderPath, pageFolder, file, digest, *pages, added);
     }
     pageFolder.RemoveIfUnused(!added.Written.isEmpty());
     return added;
@@ -169,19 +198,35 @@ struct PictureAdding::Private
 {
     QString FolderPath;
     QStringList Files;
-    qsizetype Next = 0;
     PageFolder Folder;
+    qsizetype Next = 0;
+    bool Asking = false;
     AddedPictures Added;
-    std::unique_ptr<PageWorker> Worker;
     bool Finished = false;
+    bool FirstShown = false;
+
+    // The file being added.
+    QString File;
+    QByteArray Digest;
+    std::unique_ptr<PageWorker> Worker;
+    bool WaitingForAnswer = false;
+    bool WorkerDone = false;
+    bool OwnFormat = false;
+    int Pages = 0;
+    int Written = 0;
 };
 
 PictureAdding::PictureAdding(const QString &folderPath, const QStringList &files, QObject *parent)
-    : QObject(parent), D(new Private{folderPath, files, 0, PageFolder(folderPath), {}, {}, false})
+    : QObject(parent), D(new Private{folderPath, files, PageFolder(folderPath)})
 {
 }
 
 PictureAdding::~PictureAdding() = default;
+
+void PictureAdding::SetAsking(bool asking)
+{
+    D->Asking = asking;
+}
 
 bool PictureAdding::IsFinished() const
 {
@@ -200,28 +245,165 @@ void PictureAdding::Start()
 
 void PictureAdding::Continue()
 {
-    while (D->Next < D->Files.size()) {
-        const QString file = D->Files[D->Next++];
-        if (!NeedsWorker(file)) {
-            if (const auto pages = Prepared(file, D->Added))
-                AddPages(D->FolderPath, D->Folder, file, *pages, D->Added);
-            continue;
-        }
-        D->Worker = std::make_unique<PageWorker>();
-        connect(D->Worker.get(), &PageWorker::finished, this, [this, file] {
-            const std::unique_ptr<PageWorker> worker = std::move(D->Worker);
-            if (worker->Failure())
-                D->Added.Failures << *worker->Failure();
-            else
-                AddPages(D->FolderPath, D->Folder, file, worker->TakePages(), D->Added);
-            Continue();
-        });
-        D->Worker->Start(file);
+    if (D->Next >= D->Files.size()) {
+        D->Folder.RemoveIfUnused(!D->Added.Written.isEmpty());
+        D->Finished = true;
+        emit finished();
         return;
     }
-    D->Folder.RemoveIfUnused(!D->Added.Written.isEmpty());
-    D->Finished = true;
-    emit finished();
+    D->File = D->Files[D->Next++];
+    D->Digest.clear();
+    D->Worker.reset();
+    D->WaitingForAnswer = false;
+    D->WorkerDone = false;
+    D->Pages = D->Written = 0;
+    // Reading a large file through for its digest, and the folder's pages
+    // for theirs, happens off the interface thread.
+    const QString file = D->File;
+    const QString folder = D->FolderPath;
+    QPointer<PictureAdding> self(this);
+    QThreadPool::globalInstance()->start([self, file, folder] {
+        const QByteArray digest = SourceDigest(file);
+        const QStringList known = PagesOfSource(folder, digest);
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, file, digest, known] {
+                if (self)
+                    self->Digested(file, digest, known);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void PictureAdding::Digested(const QString &file, const QByteArray &digest, const QStringList &known)
+{
+    if (file != D->File || D->Finished)
+        return;
+    D->Digest = digest;
+    if (!known.isEmpty()) {
+        D->Added.Known << known.first();
+        if (!D->FirstShown) {
+            D->FirstShown = true;
+            emit firstPage(known.first());
+        }
+        NextFile();
+        return;
+    }
+    D->OwnFormat = !NeedsWorker(file);
+    if (D->OwnFormat) {
+        if (D->Asking)
+            Asked(1);
+        else
+            AddOwnFormat();
+        return;
+    }
+    D->Worker = std::make_unique<PageWorker>();
+    PageWorker *worker = D->Worker.get();
+    connect(worker, &PageWorker::counted, this, [this](int pages) {
+        D->Pages = pages;
+        if (D->Asking) {
+            D->Worker->Pause();
+            Asked(pages);
+        }
+    });
+    connect(worker, &PageWorker::pagesArrived, this, &PictureAdding::TakeArrived);
+    connect(worker, &PageWorker::finished, this, &PictureAdding::WorkerEnded);
+    worker->Start(file);
+}
+
+void PictureAdding::Asked(int pages)
+{
+    D->WaitingForAnswer = true;
+    emit question(ShownFileName(D->File), pages);
+}
+
+void PictureAdding::Answer(bool add)
+{
+    if (!D->WaitingForAnswer)
+        return;
+    D->WaitingForAnswer = false;
+    if (!add) {
+        NextFile();
+        return;
+    }
+    if (D->OwnFormat) {
+        AddOwnFormat();
+        return;
+    }
+    D->Worker->Resume();
+    TakeArrived();
+    if (D->Worker)
+        WorkerEnded();
+}
+
+void PictureAdding::AddOwnFormat()
+{
+    if (const auto pages = Prepared(D->File, D->Added)) {
+        D->Pages = int(pages->size());
+        for (const PreparedPage &page : *pages)
+            if (!WritePage(page))
+                break;
+    }
+    NextFile();
+}
+
+void PictureAdding::TakeArrived()
+{
+    if (D->WaitingForAnswer || !D->Worker)
+        return;
+    for (const PreparedPage &page : D->Worker->TakePages()) {
+        if (!WritePage(page)) {
+            // The folder cannot take the file's pages: the worker stops, once
+            // out of the signal it may be sending now.
+            D->Worker->disconnect(this);
+            D->Worker.release()->deleteLater();
+            NextFile();
+            return;
+        }
+    }
+}
+
+void PictureAdding::WorkerEnded()
+{
+    if (D->WaitingForAnswer || !D->Worker || D->WorkerDone || !D->Worker->IsFinished())
+        return;
+    D->WorkerDone = true;
+    TakeArrived();
+    if (!D->Worker)
+        return;   // a page could not be written; already on to the next file
+    if (D->Worker->Failure())
+        D->Added.Failures << *D->Worker->Failure();
+    NextFile();
+}
+
+bool PictureAdding::WritePage(const PreparedPage &page)
+{
+    if (!MakePageFolder(D->FolderPath, D->Folder, D->File, D->Added))
+        return false;
+    try {
+        const QString name = FreeName(D->FolderPath, PageStem(D->File, page.Number), PageExtension);
+        WriteFileAtomically(QDir(D->FolderPath).filePath(name), PagePng(page, D->Digest));
+        D->Added.Written << name;
+        ++D->Written;
+        emit progress(D->Written, std::max(D->Pages, D->Written));
+        if (!D->FirstShown) {
+            D->FirstShown = true;
+            emit firstPage(name);
+        }
+        return true;
+    } catch (const FileWriteError &e) {
+        D->Added.Failures << Texts::CannotAddPicture.arg(ShownFileName(D->File), e.cause());
+    } catch (const BarwikiError &) {
+        D->Added.Failures << Texts::CannotAddPicture.arg(ShownFileName(D->File), Texts::CauseWriteError);
+    }
+    return false;
+}
+
+void PictureAdding::NextFile()
+{
+    // Deferred, so that a worker's signal never destroys the worker that
+    // sends it, and a long list never deepens the stack.
+    QMetaObject::invokeMethod(this, &PictureAdding::Continue, Qt::QueuedConnection);
 }
 
 AddedPictures AddPicturesToLibrary(const ProgramState &state, const QString &folderName,
@@ -246,5 +428,31 @@ AddedPageSpot FindAddedPage(ProgramState &state, const QString &folderName,
         ReadFileList(state, folderName);
         spot.Number = int(state.FileList.indexOf(pageName)) + 1;
     }
+    return spot;
+}
+
+std::optional<AddedPageSpot> FindLibraryPicture(ProgramState &state, const QString &path)
+{
+    const QFileInfo file(path);
+    const QString root = QFileInfo(LibraryRoot(state)).canonicalFilePath();
+    const QString canonical = file.canonicalFilePath();
+    if (root.isEmpty() || canonical.isEmpty() || !file.isFile())
+        return std::nullopt;
+    const QFileInfo real(canonical);
+    const QDir folder = real.dir();
+    QDir above = folder;
+    if (!above.cdUp() || above.canonicalPath() != root)
+        return std::nullopt;
+    const QString folderName = folder.dirName();
+    ProgramState looked = state;
+    // A folder made since the library was last listed (the works' own).
+    if (!looked.FolderList.contains(folderName))
+        ScanLibrary(looked);
+    if (!looked.FolderList.contains(folderName))
+        return std::nullopt;
+    AddedPageSpot spot = FindAddedPage(looked, folderName, real.fileName());
+    if (spot.Number == 0)
+        return std::nullopt;
+    state = looked;
     return spot;
 }

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "common/ProgramState.h"
+#include "imaging/PrepareFile.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 // Adding parents' pictures to a folder of the picture library: each file is
 // made into its colouring pages (imaging/PageWorker.h: every file but BMP,
@@ -17,6 +19,9 @@
 struct AddedPictures
 {
     QStringList Written;    // names of the pages written into the folder, in order
+    // For each file whose pages the folder already holds (the same content,
+    // under any name): the name of its first page. Nothing is added for it.
+    QStringList Known;
     // One message for each file that could not be added, followed by one for
     // each of its pages that could not be removed again.
     QStringList Failures;
@@ -37,11 +42,16 @@ struct AddedPictures
 // folder behind either.
 [[nodiscard]] AddedPictures AddPictures(const QString &folderPath, const QStringList &files);
 
-// AddPictures without waiting for the worker (the window's way): a file the
-// worker prepares is taken when its pages arrive on the event loop, the
-// library's own formats at once. finished() is emitted once every file is
-// done (from Start itself when no file needed the worker); Result() is then
-// what AddPictures gives. Destroying it stops a worker still running.
+// Adding without waiting, the window's way: a file the worker prepares is
+// taken page by page as its pages arrive on the event loop, so the first
+// page can be shown while the others are made; the library's own formats
+// at once. Each page is written as it comes: pages already written stay
+// when a later one fails (the file's message says so), and when the adding
+// is stopped (destroyed) no page is ever left half-written.
+//
+// With asking on, each new file waits for Answer() after question(), which
+// names the file and its pages; the worker stands still meanwhile.
+// Files the folder already holds ask nothing and add nothing.
 class PictureAdding : public QObject
 {
     Q_OBJECT
@@ -50,15 +60,32 @@ public:
     PictureAdding(const QString &folderPath, const QStringList &files, QObject *parent = nullptr);
     ~PictureAdding() override;
 
+    void SetAsking(bool asking);
     void Start();
+    // The answer to question(): true adds the file, false leaves it out.
+    void Answer(bool add);
     bool IsFinished() const;
     const AddedPictures &Result() const;
 
 signals:
+    // A file (its name as shown) holding this many pages waits for Answer().
+    void question(const QString &fileName, int pages);
+    // The first page of the whole adding is in the folder: written, or
+    // found already there. Emitted once.
+    void firstPage(const QString &pageName);
+    // Pages written of the file being added, of how many it holds.
+    void progress(int written, int pages);
     void finished();
 
 private:
     void Continue();
+    void Digested(const QString &file, const QByteArray &digest, const QStringList &known);
+    void Asked(int pages);
+    void AddOwnFormat();
+    void TakeArrived();
+    void WorkerEnded();
+    bool WritePage(const PreparedPage &page);
+    void NextFile();
 
     struct Private;
     std::unique_ptr<Private> D;
@@ -83,3 +110,10 @@ struct AddedPageSpot
 };
 [[nodiscard]] AddedPageSpot FindAddedPage(ProgramState &state, const QString &folderName,
                             const QString &pageName);
+
+// A file opened with the program that is already one of the library's
+// pictures (a page in a folder, a work in "Moje prace"): it opens where it
+// is, as if chosen in the browser, and is not added again. Gives its spot
+// with the folder made CurrentFolder and its pictures FileList; nothing
+// (and the state as it was) for any other file.
+[[nodiscard]] std::optional<AddedPageSpot> FindLibraryPicture(ProgramState &state, const QString &path);

@@ -113,9 +113,10 @@ private slots:
         QTest::newRow("one picture")
             << QStringList{"--add", "Moje obrazki", "kot.png"} << 0 << QStringList() << "Moje obrazki"
             << QStringList{"kot.png"};
+        // Recognised by its content: the second adds nothing.
         QTest::newRow("the same picture twice")
             << QStringList{"--add", "Zwierzęta", "kot.png", "kot.png"} << 0 << QStringList() << "Zwierzęta"
-            << QStringList{"kot 2.png", "kot.png"};
+            << QStringList{"kot.png"};
         QTest::newRow("failures named, the rest added")
             << QStringList{"--add", "Zwierzęta", "tekst.png", "kot.png", "brak.jpg"} << 1
             << QStringList{"barwiki: Nie można wczytać obrazka „tekst.png”: to nie jest obrazek ani dokument PDF.",

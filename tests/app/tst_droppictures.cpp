@@ -10,12 +10,16 @@
 #include "tests/HousePicture.h"
 #include "tests/TestErrorBoxes.h"
 #include "widgets/Controls.h"
+#include "widgets/QuestionBox.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QLabel>
 #include <QMimeData>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -125,9 +129,10 @@ private slots:
         // The text is not one of the library's formats: the worker looks at it.
         QTRY_VERIFY_WITH_TIMEOUT(!s.Window.AddingPictures(), 30000);
 
-        // The pictures that could be added are, the others named in one box.
+        // The pictures that could be added are, once each (the same file
+        // twice is known by its content), the others named in one box.
         const QString folder = Dir.filePath(QStringLiteral("Obrazki/Moje obrazki/"));
-        QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), (QStringList{"dom 2.png", "dom.png"}));
+        QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), QStringList{"dom.png"});
         QCOMPARE(Errors, QStringList{"Nie można wczytać obrazka „tekst.png”: to nie jest obrazek ani dokument PDF."});
         Errors.clear();
 
@@ -135,9 +140,8 @@ private slots:
         // The program's own folder comes after the parent's folders.
         QCOMPARE(s.State.FolderList, (QStringList{"Bajki", "Zwierzęta", "Moje obrazki"}));
         QCOMPARE(s.State.CurrentFolder, 3);
-        // The library's own order puts "dom 2" first.
-        QCOMPARE(s.State.FileList, (QStringList{"dom 2.png", "dom.png"}));
-        QCOMPARE(s.State.CurrentPicture, 2);
+        QCOMPARE(s.State.FileList, QStringList{"dom.png"});
+        QCOMPARE(s.State.CurrentPicture, 1);
         QCOMPARE(s.Window.LNazwaPliku->text(), QStringLiteral("dom"));
         QImage page;
         LoadPngFile(folder + QStringLiteral("dom.png"), page);
@@ -153,8 +157,7 @@ private slots:
         // once its cell is drawn.
         QTRY_VERIFY_WITH_TIMEOUT(!s.Browser.PageComing(), 30000);
         QVERIFY(s.Browser.LMini[0]->isVisibleTo(&s.Browser));
-        QVERIFY(s.Browser.LMini[1]->isVisibleTo(&s.Browser));
-        QVERIFY(!s.Browser.LMini[2]->isVisibleTo(&s.Browser));
+        QVERIFY(!s.Browser.LMini[1]->isVisibleTo(&s.Browser));
     }
 
     // The picture coloured before is kept in "Moje prace" before the dropped
@@ -163,9 +166,11 @@ private slots:
     {
         Started s(Dir.path() + QLatin1Char('/'));
         s.Window.OpenAddedPictures({Dir.filePath(QStringLiteral("dom.png"))});
+        QTRY_VERIFY_WITH_TIMEOUT(!s.Window.AddingPictures(), 30000);
         s.Window.ImPodObrazMouseDown(Qt::LeftButton, QPoint(290, 260));
         const QImage coloured = s.Window.Canvas.Bitmap();
-        s.Window.OpenAddedPictures({Dir.filePath(QStringLiteral("dom.png"))});
+        s.Window.OpenAddedPictures({Dir.filePath(QStringLiteral("dom.jpg"))});
+        QTRY_VERIFY_WITH_TIMEOUT(!s.Window.AddingPictures(), 30000);
         s.Window.Works.SaveAndWait();
         QImage kept;
         LoadPngFile(Dir.filePath(QStringLiteral("Obrazki/Moje prace/dom.png")), kept);
@@ -180,6 +185,7 @@ private slots:
         Started s(Dir.path() + QLatin1Char('/'));
         const QImage before = s.Window.Canvas.Bitmap();
         Guarded(&s.Window, [&] { s.Window.OpenAddedPictures({Dir.filePath(QStringLiteral("brak.png"))}); });
+        QTRY_VERIFY_WITH_TIMEOUT(!s.Window.AddingPictures(), 30000);
         QCOMPARE(Errors, QStringList{"Nie można wczytać obrazka „brak.png”: plik nie istnieje."});
         Errors.clear();
         QCOMPARE(s.Window.Canvas.Bitmap(), before);
@@ -230,6 +236,102 @@ private slots:
         QCOMPARE(s.Window.Canvas.Bitmap().pixel(inside), qRgb(153, 205, 255));
         QCOMPARE(s.Window.LNazwaPliku->text(), QStringLiteral("dom"));
         QVERIFY(Errors.isEmpty());
+    }
+
+    // A file already added, opened again (under another name), adds
+    // nothing and opens its page; a picture of the library, or a work,
+    // opens where it is.
+    void knownFilesOpenWhereTheyAre()
+    {
+        Started s(Dir.path() + QLatin1Char('/'));
+        s.Window.OpenAddedPictures({Dir.filePath(QStringLiteral("dom.png"))});
+        QTRY_VERIFY_WITH_TIMEOUT(!s.Window.AddingPictures(), 30000);
+        QVERIFY(QFile::copy(Dir.filePath(QStringLiteral("dom.png")), Dir.filePath(QStringLiteral("kopia.png"))));
+        const auto cleanup = qScopeGuard([&] { QFile::remove(Dir.filePath(QStringLiteral("kopia.png"))); });
+        const QString folder = Dir.filePath(QStringLiteral("Obrazki/Moje obrazki/"));
+
+        // Another picture on the canvas first, from the browser's folder "Bajki".
+        s.Window.OpenAddedPictures({Dir.filePath(QStringLiteral("Obrazki/Bajki/smok.png"))});
+        QVERIFY(!s.Window.AddingPictures());
+        QCOMPARE(s.State.FolderList.value(s.State.CurrentFolder - 1), QStringLiteral("Bajki"));
+        QCOMPARE(s.State.CurrentPicture, 1);
+        QCOMPARE(s.Window.LNazwaPliku->text(), QStringLiteral("smok"));
+
+        s.Window.OpenAddedPictures({Dir.filePath(QStringLiteral("kopia.png"))});
+        QTRY_VERIFY_WITH_TIMEOUT(!s.Window.AddingPictures(), 30000);
+        QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), QStringList{"dom.png"});
+        QCOMPARE(s.State.FolderList.value(s.State.CurrentFolder - 1), QStringLiteral("Moje obrazki"));
+        QCOMPARE(s.Window.LNazwaPliku->text(), QStringLiteral("dom"));
+
+        // A work goes on being coloured: its fills are on the canvas.
+        s.Window.ImPodObrazMouseDown(Qt::LeftButton, QPoint(290, 260));
+        s.Window.Works.SaveAndWait();
+        const QImage coloured = s.Window.Canvas.Bitmap();
+        s.Window.OpenAddedPictures({Dir.filePath(QStringLiteral("Obrazki/Bajki/smok.png"))});
+        s.Window.OpenAddedPictures({Dir.filePath(QStringLiteral("Obrazki/Moje prace/dom.png"))});
+        QVERIFY(!s.Window.AddingPictures());
+        QCOMPARE(s.State.FolderList.value(s.State.CurrentFolder - 1), QStringLiteral("Moje prace"));
+        QCOMPARE(s.Window.Canvas.Bitmap(), coloured);
+        QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), QStringList{"dom.png"});
+    }
+
+    // With asking on, the parent says first: "Nie" adds nothing, "Tak" adds
+    // the file's pages. The question names the file, its pages and the folder.
+    void askedBeforeAdding_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QStringList>("pages");
+        const QString asked = QStringLiteral("Dodać plik „%1” (%2) do folderu „Moje obrazki” biblioteki obrazków?");
+        QTest::newRow("a picture, no") << "dom.png" << false << asked.arg("dom.png", "1 strona") << QStringList();
+        QTest::newRow("a picture, yes") << "dom.png" << true << asked.arg("dom.png", "1 strona") << QStringList{"dom.png"};
+        QTest::newRow("a JPEG, no") << "dom.jpg" << false << asked.arg("dom.jpg", "1 strona") << QStringList();
+        QTest::newRow("a document, no") << "strony.pdf" << false << asked.arg("strony.pdf", "3 strony") << QStringList();
+        QTest::newRow("a document, yes") << "strony.pdf" << true << asked.arg("strony.pdf", "3 strony")
+                                         << QStringList{"strony 1.png", "strony 2.png", "strony 3.png"};
+    }
+    void askedBeforeAdding()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, yes);
+        QFETCH(QString, question);
+        QFETCH(QStringList, pages);
+        {
+            QByteArray pdf;
+            QBuffer buffer(&pdf);
+            buffer.open(QIODevice::WriteOnly);
+            QPdfWriter writer(&buffer);
+            QPainter painter(&writer);
+            for (int i = 0; i < 3; ++i) {
+                if (i > 0)
+                    writer.newPage();
+                painter.drawImage(QRect(0, 0, 3000, 2000), House(true));
+            }
+            painter.end();
+            QVERIFY(Write(Dir.filePath(QStringLiteral("strony.pdf")), pdf));
+        }
+        QStringList asked;
+        const QuestionFunction before = SetQuestionFunction([&](QWidget *, const QString &text, Answered answered) {
+            asked << text;
+            answered(yes);
+        });
+        const auto restore = qScopeGuard([&] { SetQuestionFunction(before); });
+        Started s(Dir.path() + QLatin1Char('/'));
+        s.Window.AskBeforeAdding = true;
+        const QString caption = s.Window.LNazwaPliku->text();
+        s.Window.OpenAddedPictures({Dir.filePath(file)});
+        QTRY_VERIFY_WITH_TIMEOUT(!s.Window.AddingPictures(), 30000);
+        QCOMPARE(asked, QStringList{question});
+        const QString folder = Dir.filePath(QStringLiteral("Obrazki/Moje obrazki/"));
+        QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), pages);
+        // The first page is on the canvas, or the canvas is as it was.
+        QCOMPARE(s.Window.LNazwaPliku->text(), pages.isEmpty() ? caption : QFileInfo(pages.first()).completeBaseName());
+        if (!pages.isEmpty()) {
+            QCOMPARE(s.State.FileList, pages);
+            QCOMPARE(s.State.CurrentPicture, 1);
+        }
+        QCOMPARE(s.Window.windowTitle(), QStringLiteral("Barwiki 1.0"));
     }
 
     // A drag of text, not of files, is not taken.

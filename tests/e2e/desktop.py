@@ -163,9 +163,13 @@ class Session:
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
         def main_window():
+            # The one of the artwork's size: a question box has the same title.
             out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Barwiki 1.0$"],
                                  env=self.env, capture_output=True, text=True).stdout.split()
-            return out[0] if out else None
+            for window in out:
+                if self.window_size(window) == ARTWORK:
+                    return window
+            return None
         # Up to a minute: a first start on a busy machine can take a while.
         window = poll(main_window, "the main window to appear", timeout=60.0)
         # Shown: placed and drawn, the screen no longer changing.
@@ -175,6 +179,30 @@ class Session:
         self.origin = (int(values["X"]), int(values["Y"]))
         check((int(values["WIDTH"]), int(values["HEIGHT"])) == ARTWORK,
               f"main window is {values['WIDTH']} x {values['HEIGHT']}")
+
+    def window_size(self, window):
+        geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], env=self.env,
+                                  capture_output=True, text=True).stdout
+        values = dict(line.split("=") for line in geometry.split() if "=" in line)
+        return (int(values.get("WIDTH", 0)), int(values.get("HEIGHT", 0)))
+
+    def answer(self, key, what):
+        """Waits for a question box over the main window and answers it with a
+        key (Return: the default "Tak", Escape: "Nie")."""
+        def question():
+            out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Barwiki 1.0$"],
+                                 env=self.env, capture_output=True, text=True).stdout.split()
+            boxes = [w for w in out if self.window_size(w) != ARTWORK]
+            return boxes[0] if boxes else None
+        box = poll(question, what, timeout=30.0)
+        self.run("xdotool", "windowfocus", "--sync", box, "key", key)
+        poll(lambda: question() is None, f"{what} to close")
+
+    def stop_program_now(self, timeout=10):
+        """Ends the program as the desktop does at logout (SIGTERM)."""
+        if self.program:
+            self.program.terminate()
+        self.stop_program(timeout)
 
     def stop_program(self, timeout=10):
         if self.program:

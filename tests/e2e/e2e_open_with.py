@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """End-to-end test of "Open with": the real program on a virtual X display,
-started with a picture file as the desktop starts it. The picture must be
-made into a page in the library folder "Moje obrazki", be on the canvas
-exactly as written there, and take a fill.
+started with a picture file as the desktop starts it. The parent is asked
+first: "Nie" adds nothing; "Tak" makes the picture into a page in the library
+folder "Moje obrazki", on the canvas exactly as written there, ready to take
+a fill.
 
     e2e_open_with.py <barwiki executable> <Obrazki folder of the build>
 """
@@ -15,7 +16,7 @@ import sys
 # no compiled copy of it is written there.
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop import LEFT_START, check, main, picture_file, start  # noqa: E402
+from desktop import LEFT_START, check, main, picture_file, poll, start  # noqa: E402
 
 
 def test(workdir, sessions):
@@ -30,9 +31,15 @@ def test(workdir, sessions):
                     "-draw", "rectangle 520,560 680,800", "-quality", "70", picture],
                    check=True, timeout=30)
 
-    session.start_program(picture)
     page_path = os.path.join(workdir, "Obrazki", "Moje obrazki", "domek z sieci.png")
-    check(os.path.isfile(page_path), "no page in Moje obrazki")
+    session.start_program(picture)
+    session.answer("Escape", "the question before adding")
+    check(not os.path.exists(page_path), "a page written after \"Nie\"")
+    session.stop_program_now()
+
+    session.start_program(picture)
+    session.answer("Return", "the question before adding")
+    poll(lambda: os.path.isfile(page_path), "the page in Moje obrazki")
     page = picture_file(page_path)
     check((page.width, page.height) == (580, 400), f"the page is {page.width} x {page.height}")
 

@@ -179,9 +179,16 @@ private slots:
         for (const QString &name : added.Written)
             QVERIFY2(IsPage(folder + QLatin1Char('/') + name), qPrintable(name));
 
-        // The same file again gets the next free name.
-        const AddedPictures again = AddPictures(folder, {dir.filePath(QStringLiteral("kot.png"))});
-        QCOMPARE(again.Written, QStringList{"kot 3.png"});
+        // The same file again, under another name, adds nothing: it is known
+        // by its content, and its page found (the parent's own "kot.png",
+        // which came from elsewhere, is not taken for it).
+        QVERIFY(QFile::copy(dir.filePath(QStringLiteral("kot.png")), dir.filePath(QStringLiteral("kotek.png"))));
+        const AddedPictures again = AddPictures(folder, {dir.filePath(QStringLiteral("kotek.png")),
+                                                         dir.filePath(QStringLiteral("strony.pdf"))});
+        QVERIFY(again.Written.isEmpty());
+        QVERIFY(again.Failures.isEmpty());
+        QCOMPARE(again.Known, (QStringList{"kot 2.png", "strony 1.png"}));
+        QCOMPARE(Listing(folder), (QStringList{"kot 2.png", "kot.png", "strony 1.png", "strony 2.png"}));
     }
 
     // A file whose name is not UTF-8 is read under its own bytes, its page
