@@ -1,4 +1,5 @@
 #include "app/CommandLine.h"
+#include "app/OneProgram.h"
 #include "app/Platform.h"
 #include "app/Printing.h"
 #include "app/Termination.h"
@@ -12,6 +13,7 @@
 
 #include "common/Texts.h"
 #include <QApplication>
+#include <QFileInfo>
 #include <vector>
 
 int main(int argc, char *argv[])
@@ -54,6 +56,15 @@ int main(int argc, char *argv[])
     if (const std::optional<int> status = WrongWindowArguments(command))
         return *status;
 
+    // One program per user: a later start hands its files to the running
+    // program (named absolutely: its folder is not this one's) and ends.
+    QStringList files;
+    for (const QString &file : command.Files)
+        files << QFileInfo(file).absoluteFilePath();
+    OneProgram one;
+    if (one.Start(files) == OneProgram::Outcome::HandedOver)
+        return 0;
+
     // The three windows, in this order; they live until the program ends. The
     // browser must exist before the main window's start-up paints into it.
     ProgramState state;
@@ -66,7 +77,14 @@ int main(int argc, char *argv[])
     FGlowny.AskBeforeAdding = true;
     FGlowny.ShowAtStart();
     // Files given to open ("Open with"): added to "Moje obrazki", the first shown.
-    if (!command.Files.isEmpty())
-        Guarded(&FGlowny, [&] { FGlowny.OpenAddedPictures(command.Files); });
+    if (!files.isEmpty())
+        Guarded(&FGlowny, [&] { FGlowny.OpenAddedPictures(files); });
+    QObject::connect(&one, &OneProgram::filesArrived, &FGlowny, [&FGlowny](const QStringList &arrived) {
+        FGlowny.setWindowState(FGlowny.windowState() & ~Qt::WindowMinimized);
+        FGlowny.raise();
+        FGlowny.activateWindow();
+        if (!arrived.isEmpty())
+            Guarded(&FGlowny, [&] { FGlowny.OpenAddedPictures(arrived); });
+    });
     return RunMainLoop();
 }

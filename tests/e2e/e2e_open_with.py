@@ -3,7 +3,8 @@
 started with a picture file as the desktop starts it. The parent is asked
 first: "Nie" adds nothing; "Tak" makes the picture into a page in the library
 folder "Moje obrazki", on the canvas exactly as written there, ready to take
-a fill.
+a fill. A second start, as when the file is opened again, hands it to the
+running program and ends: the file is known, nothing is added or asked.
 
     e2e_open_with.py <barwiki executable> <Obrazki folder of the build>
 """
@@ -11,6 +12,7 @@ a fill.
 import os
 import subprocess
 import sys
+import time
 
 # The shared module is imported from the source tree, which stays as it is:
 # no compiled copy of it is written there.
@@ -67,6 +69,16 @@ def test(workdir, sessions):
     filled = session.wait_until(lambda s: s.pixel(*point) == LEFT_START, "the fill in the wall")
     # The fill stays inside the house: the sky above the roof is white.
     check(filled.pixel(canvas[0] + 20, canvas[1] + 20) == (255, 255, 255), "the fill ran out of the house")
+
+    # Opened again: the second start hands the file over and ends at once.
+    folder = os.path.dirname(page_path)
+    again = subprocess.run([exe, picture], env=session.env, timeout=30,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    check(again.returncode == 0, f"the second start ended with {again.returncode}")
+    check(session.program.poll() is None, "the running program ended")
+    time.sleep(2)
+    check(len(session.windows()) == 1, "a question or a second window after opening the file again")
+    check(os.listdir(folder) == ["domek z sieci.png"], f"Moje obrazki holds {os.listdir(folder)}")
 
 
 if __name__ == "__main__":
