@@ -15,6 +15,7 @@
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <vector>
@@ -73,8 +74,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     if (size < 1)
         return 0;
-    const qsizetype piece = PieceSizes[data[0] % std::size(PieceSizes)];
     const QByteArray stream(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
+    // A stream holding pages is read in at most 64 pieces: splits are what
+    // matter, and a page a byte at a time would slow every run.
+    const qsizetype piece = std::max(PieceSizes[data[0] % std::size(PieceSizes)], stream.size() / 64);
 
     const Verdict pieces = Read(stream, piece);
     const Verdict whole = Read(stream, stream.size() + 1);
