@@ -205,9 +205,11 @@ inline const QString CommandLineHelp = QStringLiteral(
     "        barwiki --add FOLDER PLIK...\n"
     "\n"
     "Barwiki to kolorowanka dla małych dzieci. Podane pliki (obrazki albo\n"
-    "dokumenty PDF) program zamienia w czarno-białe obrazki do kolorowania,\n"
-    "dodaje do folderu „Moje obrazki” biblioteki obrazków i otwiera pierwszy\n"
-    "z nich.\n"
+    "dokumenty PDF) program, zapytawszy o zgodę, zamienia w czarno-białe\n"
+    "obrazki do kolorowania, dodaje do folderu „Moje obrazki” biblioteki\n"
+    "obrazków i otwiera pierwszy z nich. Plik, który już jest w bibliotece,\n"
+    "otwiera się tam, gdzie jest. Gdy program już działa, dostaje on pliki\n"
+    "i wychodzi na wierzch; drugie okno się nie otwiera.\n"
     "\n"
     "Opcje:\n"
     "  --add FOLDER PLIK...  zamienia pliki w obrazki do kolorowania i dodaje je\n"
@@ -223,7 +225,8 @@ inline const QString CommandLineHelp = QStringLiteral(
     "Pliki: obrazki PNG, JPEG, GIF, BMP, WebP, TIFF i inne, rysunki SVG oraz\n"
     "dokumenty PDF, z których każda strona staje się osobnym obrazkiem.\n"
     "Obrazek ma 580 × 400 pikseli; dodany plik nigdy nie zastępuje obrazka,\n"
-    "który już jest w folderze.\n");
+    "który już jest w folderze, a plik dodany wcześniej nie jest dodawany\n"
+    "ponownie.\n");
 
 // Resizing pictures (the thumbnails' resampler). %1 is one of the causes
 // below; the sizes are in pixels.
