@@ -39,7 +39,9 @@ case "$job" in
         # Every benchmark program in turn (not the build's own folders).
         for b in build/bench/bench/bench_*; do
             if [ -f "$b" ] && [ -x "$b" ]; then "$b"; fi
-        done ;;
+        done
+        # The whole program: a long document opened with it.
+        python3 bench/bench_open_document.py build/bench/barwiki build/bench/Obrazki ;;
     package)
         scripts/setup.sh scripts/packages.txt scripts/packages-package.txt
         deb="$(scripts/package-deb.sh)"

@@ -13,6 +13,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import zlib
 
 SCREEN = (1280, 800)
 ARTWORK = (800, 572)
@@ -98,6 +99,43 @@ def white_spot(screen, canvas, margin=6):
                    for dx in range(-margin, margin + 1, 2) for dy in range(-margin, margin + 1, 2)):
                 return x, y
     raise Failure("no white region on the canvas")
+
+
+def drawing_pdf(path, workdir, pages):
+    """A document of the given number of pages, each a scanned drawing (a
+    house, as a grey picture on the page)."""
+    raw = os.path.join(workdir, "dom.gray")
+    subprocess.run(["/usr/bin/convert", "-size", "600x450", "xc:white", "-fill", "none",
+                    "-stroke", "black", "-strokewidth", "5",
+                    "-draw", "rectangle 150,200 450,400", "-draw", "polyline 150,200 300,60 450,200",
+                    "-draw", "rectangle 260,280 340,400", "-depth", "8", "gray:" + raw],
+                   check=True, timeout=30)
+    with open(raw, "rb") as f:
+        image = zlib.compress(f.read(), 9)
+    objects = [b"<< /Type /Catalog /Pages 2 0 R >>",
+               b"<< /Type /Pages /Kids [%s] /Count %d >>"
+               % (b" ".join(b"%d 0 R" % (4 + i) for i in range(pages)), pages),
+               b"<< /Type /XObject /Subtype /Image /Width 600 /Height 450 /ColorSpace /DeviceGray"
+               b" /BitsPerComponent 8 /Filter /FlateDecode /Length %d >>\nstream\n" % len(image)
+               + image + b"\nendstream"]
+    content = b"q 500 0 0 375 47 300 cm /Im0 Do Q"
+    for i in range(pages):
+        objects.append(b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842]"
+                       b" /Resources << /XObject << /Im0 3 0 R >> >> /Contents %d 0 R >>" % (4 + pages + i))
+    for i in range(pages):
+        objects.append(b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream")
+    out = b"%PDF-1.4\n"
+    offsets = []
+    for number, body in enumerate(objects, 1):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n" % number + body + b"\nendobj\n"
+    xref = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+    out += b"".join(b"%010d 00000 n \n" % offset for offset in offsets)
+    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
+    with open(path, "wb") as f:
+        f.write(out)
+
 
 
 class Session:
