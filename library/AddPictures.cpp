@@ -8,6 +8,7 @@
 #include "library/PageSources.h"
 #include "library/PictureLibrary.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QPointer>
 #include <QThreadPool>
@@ -265,8 +266,10 @@ void PictureAdding::Continue()
     QThreadPool::globalInstance()->start([self, file, folder] {
         const QByteArray digest = SourceDigest(file);
         const QStringList known = PagesOfSource(folder, digest);
+        // Back on the interface thread, where the adding may meanwhile have
+        // been stopped (destroyed): only there is `self` looked at.
         QMetaObject::invokeMethod(
-            self.data(),
+            QCoreApplication::instance(),
             [self, file, digest, known] {
                 if (self)
                     self->Digested(file, digest, known);
