@@ -4,6 +4,7 @@
 #include "colouring/Canvas.h"
 #include "common/ProgramState.h"
 #include "library/AddPictures.h"
+#include "settings/ParentOptions.h"
 
 #include <QDialog>
 #include <QWidget>
@@ -123,6 +124,10 @@ public:
     // position at the last step of the drag.
     bool Dragging = false;
     QPoint DragPoint;
+
+    // The parent's options, read at start (the defaults in tests). Set
+    // before ShowAtStart.
+    ParentOptions Options;
 
     // Ends the program; replaced by tests, which must not quit the test runner.
     std::function<void()> EndProgram;

@@ -8,10 +8,12 @@
 #include "common/Files.h"
 #include "common/ProgramState.h"
 #include "imaging/PrepareWorker.h"
+#include "settings/ParentOptions.h"
 #include "widgets/ErrorBox.h"
 
 #include "common/Texts.h"
 #include <QApplication>
+#include <cstdio>
 #include <vector>
 
 int main(int argc, char *argv[])
@@ -56,8 +58,15 @@ int main(int argc, char *argv[])
 
     // The three windows, in this order; they live until the program ends. The
     // browser must exist before the main window's start-up paints into it.
+    // The parent's options, read once; a value that is neither yes nor no
+    // is said on standard error and left at its default.
+    const ParentOptions options = ReadParentOptions();
+    for (const QString &warning : options.Warnings)
+        std::fputs(("barwiki: " + warning + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
+
     ProgramState state;
     TFGlowny FGlowny(state);
+    FGlowny.Options = options;
     TFMiniatury FMiniatury(state, &FGlowny);
     TFAbout FAbout(state, &FGlowny);
     FGlowny.SetWindows(&FMiniatury, &FAbout);

@@ -95,6 +95,10 @@ inline const QString CannotWriteSettingsNoFolder = QStringLiteral(
 inline const QString CauseUnknownPath = QStringLiteral("nieznana ścieżka pliku");
 inline const QString CauseCannotCreateFolder = QStringLiteral("folder „%1” nie istnieje i nie można go utworzyć");
 
+// The parent's options file. %1 is the file, %2 the key, %3 the value.
+inline const QString BadParentOption = QStringLiteral(
+    "w pliku opcji „%1” wartość „%3” klucza %2 nie jest ani „tak”, ani „nie”; pominięto ją");
+
 // Loading pictures. %1 is the file's name, %2 the cause.
 inline const QString CannotLoadPicture = QStringLiteral("Nie można wczytać obrazka „%1”: %2.");
 inline const QString CauseNotAPicture = QStringLiteral("to nie jest obrazek BMP, GIF ani PNG");
@@ -203,7 +207,19 @@ inline const QString CommandLineHelp = QStringLiteral(
     "Pliki: obrazki PNG, JPEG, GIF, BMP, WebP, TIFF i inne, rysunki SVG oraz\n"
     "dokumenty PDF, z których każda strona staje się osobnym obrazkiem.\n"
     "Obrazek ma 580 × 400 pikseli; dodany plik nigdy nie zastępuje obrazka,\n"
-    "który już jest w folderze.\n");
+    "który już jest w folderze.\n"
+    "\n"
+    "Opcje rodzica: plik /etc/xdg/barwiki/opcje.ini (dla wszystkich kont)\n"
+    "i ~/.config/barwiki/opcje.ini (dla jednego konta, ważniejszy), w sekcji\n"
+    "[Barwiki], każda z wartością „tak” albo „nie”:\n"
+    "  pelny_ekran_wypelnia  pełny ekran wypełnia cały ekran powiększonym oknem\n"
+    "                        zamiast pokazywać je w jego rozmiarze na czarnym\n"
+    "                        tle (domyślnie: nie)\n"
+    "  klawiatura_od_startu  znacznik klawiatury widać od początku, a nie\n"
+    "                        dopiero po naciśnięciu klawisza (domyślnie: nie)\n"
+    "  pytaj_przed_dodaniem  przed zamianą otwartego pliku w obrazki program\n"
+    "                        pyta o zgodę (domyślnie: tak)\n"
+);
 
 // Resizing pictures (the thumbnails' resampler). %1 is one of the causes
 // below; the sizes are in pixels.
