@@ -226,6 +226,7 @@ void TFGlowny::FormShow()
 void TFGlowny::WindowedMode()
 {
     setWindowState(Qt::WindowNoState);
+    ScalePanel(1.0);
     resize(L::ArtworkSize);
     PTlo->move(0, 0);
 }
@@ -245,8 +246,47 @@ void TFGlowny::FullScreenMode()
 
 void TFGlowny::CentrePanel()
 {
-    PTlo->move(CentredPanelOffset(width(), L::ArtworkSize.width()),
-               CentredPanelOffset(height(), L::ArtworkSize.height()));
+    // With the parent's option the panel fills the window as far as its
+    // shape allows; otherwise it keeps its size on black.
+    ScalePanel(Options.FillScreen ? FillScale(size(), L::ArtworkSize) : 1.0);
+    PTlo->move(CentredPanelOffset(width(), PTlo->width()),
+               CentredPanelOffset(height(), PTlo->height()));
+}
+
+void TFGlowny::ScalePanel(double scale)
+{
+    if (DesignPlaces.empty()) {
+        // The places the controls were made with are their 1x places.
+        for (QWidget *control : PTlo->findChildren<QWidget *>())
+            DesignPlaces.emplace_back(control, control->geometry());
+    }
+    if (scale == PanelScale)
+        return;
+    PanelScale = scale;
+    PTlo->resize(ScaledRect(QRect(QPoint(0, 0), L::ArtworkSize), scale).size());
+    for (const auto &[control, place] : DesignPlaces) {
+        // A picture fills its own panel, whatever the rounding of the panel.
+        auto *picture = qobject_cast<PictureBox *>(control);
+        if (picture && control->parentWidget() != PTlo)
+            control->setGeometry(QRect(QPoint(0, 0), control->parentWidget()->size()));
+        else
+            control->setGeometry(ScaledRect(place, scale));
+        if (picture)
+            picture->setZoom(scale);
+    }
+    QFont captionFont = LNazwaPliku->font();
+    captionFont.setPixelSize(int(std::lround(11 * scale)));
+    LNazwaPliku->setFont(captionFont);
+}
+
+QPoint TFGlowny::BrowserSpot() const
+{
+    // The browser keeps its own size; on a larger panel it stands at the
+    // centre of the place it covers at 1x.
+    const QRect place(L::BrowserOffset, Layout::Browser::ClientSize);
+    const QRect scaled = ScaledRect(place, PanelScale);
+    return scaled.topLeft() + QPoint((scaled.width() - place.width()) / 2,
+                                     (scaled.height() - place.height()) / 2);
 }
 
 void TFGlowny::resizeEvent(QResizeEvent *event)
@@ -287,7 +327,7 @@ void TFGlowny::LOpenMiniaturyClick()
         return;
     if (Works.TakeLibraryChanged())
         RescanLibrary();
-    FMiniatury->SetArtworkOrigin(PTlo->mapToGlobal(QPoint(0, 0)));
+    FMiniatury->SetArtworkOrigin(PTlo->mapToGlobal(BrowserSpot() - L::BrowserOffset));
     FMiniatury->exec();
 }
 

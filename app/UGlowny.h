@@ -10,6 +10,8 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <utility>
+#include <vector>
 
 class Hotspot;
 class PictureBox;
@@ -114,6 +116,10 @@ public:
     QWidget *PPodBarwiki = nullptr;
     PictureBox *ImPodBarwiki = nullptr;
 
+    // How many screen pixels a pixel of the panel takes: 1, except in full
+    // screen with the parent's option to fill the screen.
+    double PanelScale = 1.0;
+
     // The canvas: its bitmap, shown by ImPodObraz, and its undo record.
     PictureCanvas Canvas;
 
@@ -150,9 +156,18 @@ private:
     // files that failed thrown in one message.
     void ShowAddedPictures(const AddedPictures &added);
     void CentrePanel();
+    // Draws the panel and every control on it at the scale given: each
+    // control at its design place scaled, the pictures zoomed.
+    void ScalePanel(double scale);
+    // The browser's top-left corner on the panel as drawn.
+    QPoint BrowserSpot() const;
     // Lists the library's folders again after the works folder was made, so
     // that the browser shows it; the folder open in the browser stays open.
     void RescanLibrary();
+
+    // Every control of the panel with its place at 1x (in its parent), so
+    // that the panel can be drawn at any scale and back.
+    std::vector<std::pair<QWidget *, QRect>> DesignPlaces;
 
     ProgramState &State;
     TFMiniatury *FMiniatury = nullptr;

@@ -14,6 +14,14 @@ class QMouseEvent;
 // or left edge.
 QPoint CentredOnScreen(QSize screen, QSize window);
 
+// A rectangle of the 800 x 572 panel's design pixels on the panel drawn at
+// `scale`: each edge rounded to the nearest pixel, so that two controls that
+// meet at 1x still meet.
+QRect ScaledRect(const QRect &rect, double scale);
+
+// The largest scale at which `artwork` fits into `area`, never below 1.
+double FillScale(QSize area, QSize artwork);
+
 // Tells a click (a left press and a left release inside the control) from
 // other presses and releases.
 class ClickTracker
@@ -87,6 +95,16 @@ public:
     // pixel shows something else.
     QPoint PixelAt(const QMouseEvent *event) const;
 
+    // Image pixels drawn as zoom x zoom pixels of the control (the panel
+    // drawn larger to fill a screen); 1 shows them at their size. Presses
+    // still name image pixels. The control's geometry is its owner's to set.
+    void setZoom(double zoom);
+    double zoom() const { return Zoom; }
+    // The image pixels the control shows, from its top-left corner.
+    QRect PixelRect() const;
+    // Where an area of image pixels lies on the control, in its own pixels.
+    QRectF ControlArea(const QRectF &pixels) const;
+
 signals:
     // Every mouse-button press, with the button, the keyboard modifiers, the
     // point in image pixels and whether it is the second press of a double
@@ -117,6 +135,7 @@ private:
     QRect ArtworkPart;
     QImage Rendition;
     double RenditionRatio = 0;
+    double Zoom = 1.0;
 };
 
 // An opaque patch filled with one colour (the colour indicators).
