@@ -1,6 +1,7 @@
 #include "app/UGlowny.h"
 
 #include "app/Printing.h"
+#include "app/UAbout.h"
 #include "app/UMiniatury.h"
 #include "colouring/KoloryWykaz.h"
 #include "colouring/Palette.h"
@@ -16,6 +17,7 @@
 #include "settings/UIni.h"
 #include "widgets/Controls.h"
 #include "widgets/ErrorBox.h"
+#include "widgets/Keyboard.h"
 
 #include <QClipboard>
 #include <QCloseEvent>
@@ -23,6 +25,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QPrintDialog>
@@ -30,6 +33,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 
 namespace L = Layout::Main;
@@ -77,7 +81,10 @@ void TFGlowny::SetWindows(TFMiniatury *browser, QDialog *about)
     if (FMiniatury) {
         connect(FMiniatury, &TFMiniatury::PictureChosen, this,
                 [this](int n) { Guarded(FMiniatury, [&] { OpenChosenPicture(n); }); });
+        FMiniatury->SetKeyboardUse(Keys);
     }
+    if (auto *about = qobject_cast<TFAbout *>(FAbout))
+        about->SetKeyboardUse(Keys);
 }
 
 void TFGlowny::CreateControls()
@@ -183,6 +190,110 @@ void TFGlowny::CreateControls()
     connect(save, &QShortcut::activated, this, [this] { Guarded(this, [&] { SaveWorkNow(); }); });
     auto *print = new QShortcut(QKeySequence::Print, this);
     connect(print, &QShortcut::activated, this, [this] { Guarded(this, [&] { PrintCanvas(); }); });
+
+    SetUpKeyboard();
+}
+
+void TFGlowny::SetUpKeyboard()
+{
+    // Tab goes through the controls a child uses, in the order a child
+    // meets them: the menu, the colour sets, the swatches, the picture, and
+    // last the window's own marks. The mouse never gives a control the focus,
+    // so nothing changes for a child who only clicks.
+    QList<QWidget *> order{LOpenMiniatury, LKopiujObrazek, LCofnij};
+    for (int i : {4, 5, 6, 7, 8, 9, 0, 1, 2, 3})
+        order << LPaleta[std::size_t(i)];
+    order << ImPodBarwiki << ImPodObraz << LResize << LHelp << LMinimize << LClose;
+    for (QWidget *control : order)
+        control->setFocusPolicy(Qt::TabFocus);
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+    KeyOrder = order;
+    // The window itself holds the focus until a key is used, so that no
+    // control is pressed by a key before the mark has shown where it is.
+    setFocus(Qt::OtherFocusReason);
+
+    Keys = new KeyboardUse(this);
+    Mark = new FocusMark(PTlo, Keys);
+    Mark->ShapeOf = [this](QWidget *focused) {
+        auto onPanel = [this](QWidget *control, const QRectF &area) {
+            return QRectF(control->mapTo(PTlo, area.topLeft()), area.size()).toAlignedRect();
+        };
+        const QRect whole(focused->mapTo(PTlo, QPoint(0, 0)), focused->size());
+        if (focused == ImPodBarwiki)
+            return FocusShape::Frame(onPanel(
+                ImPodBarwiki, ImPodBarwiki->ControlArea(Layout::Swatch::SquareRect(SwatchCursor))));
+        if (focused == ImPodObraz) {
+            const QRect pixel = onPanel(ImPodObraz, ImPodObraz->ControlArea(QRectF(CanvasCursor, QSizeF(1, 1))));
+            return FocusShape::Cross(whole, pixel.center());
+        }
+        return FocusShape::Frame(whole);
+    };
+
+    connect(ImPodBarwiki, &PictureBox::keyPressed, this,
+            [this](QKeyEvent *event) { Guarded(this, [&] { ImPodBarwikiKeyPress(event); }); });
+    connect(ImPodObraz, &PictureBox::keyPressed, this,
+            [this](QKeyEvent *event) { Guarded(this, [&] { ImPodObrazKeyPress(event); }); });
+    auto *mode = new QShortcut(QKeySequence(Qt::Key_F11), this);
+    connect(mode, &QShortcut::activated, this, [this] { Guarded(this, [&] { SwitchModeKey(); }); });
+}
+
+bool TFGlowny::focusNextPrevChild(bool next)
+{
+    QWidget *focused = focusWidget();
+    if (!KeyOrder.contains(focused)) {
+        (next ? KeyOrder.first() : KeyOrder.last())->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    return QWidget::focusNextPrevChild(next);
+}
+
+void TFGlowny::SwitchModeKey()
+{
+    LResizeClick();
+}
+
+void TFGlowny::ImPodBarwikiKeyPress(QKeyEvent *event)
+{
+    const int columns = Layout::Swatch::Columns, rows = Layout::Swatch::Rows;
+    const int column = (SwatchCursor - 1) % columns, row = (SwatchCursor - 1) / columns;
+    switch (event->key()) {
+    case Qt::Key_Left: SwatchCursor -= column > 0 ? 1 : 0; break;
+    case Qt::Key_Right: SwatchCursor += column < columns - 1 ? 1 : 0; break;
+    case Qt::Key_Up: SwatchCursor -= row > 0 ? columns : 0; break;
+    case Qt::Key_Down: SwatchCursor += row < rows - 1 ? columns : 0; break;
+    default:
+        if (!IsPressKey(event))
+            return;
+        PickColour(event->modifiers() & Qt::ShiftModifier ? Qt::RightButton : Qt::LeftButton,
+                   column + 1, row + 1);
+    }
+    event->accept();
+    Mark->Refresh();
+}
+
+void TFGlowny::ImPodObrazKeyPress(QKeyEvent *event)
+{
+    const int step = event->modifiers() & Qt::ShiftModifier ? CrosshairLongStep : CrosshairStep;
+    QPoint moved = CanvasCursor;
+    switch (event->key()) {
+    case Qt::Key_Left: moved.rx() -= step; break;
+    case Qt::Key_Right: moved.rx() += step; break;
+    case Qt::Key_Up: moved.ry() -= step; break;
+    case Qt::Key_Down: moved.ry() += step; break;
+    default:
+        if (!IsPressKey(event))
+            return;
+        event->accept();
+        ImPodObrazMouseDown(event->modifiers() & Qt::ShiftModifier ? Qt::RightButton : Qt::LeftButton,
+                            CanvasCursor);
+        return;
+    }
+    // The crosshair stays on the part of the picture that is shown.
+    CanvasCursor = QPoint(std::clamp(moved.x(), 0, Layout::Canvas::Size.width() - 1),
+                          std::clamp(moved.y(), 0, Layout::Canvas::Size.height() - 1));
+    event->accept();
+    Mark->Refresh();
 }
 
 void TFGlowny::ShowAtStart()
@@ -195,6 +306,11 @@ void TFGlowny::ShowAtStart()
         showMaximized();
     else
         show();
+    // The parent's option: the keyboard's mark at once, on the first control.
+    if (Options.KeyboardFromStart) {
+        Keys->SetAlways(true);
+        LOpenMiniatury->setFocus(Qt::TabFocusReason);
+    }
 }
 
 void TFGlowny::FormShow()
@@ -404,11 +520,16 @@ void TFGlowny::ShowIndicators()
 void TFGlowny::ImPodBarwikiMouseDown(Qt::MouseButton button, QPoint point)
 {
     const SwatchHit hit = SwatchHitAt(point);
+    PickColour(button, hit.Column, hit.Row);
+}
+
+void TFGlowny::PickColour(Qt::MouseButton button, int column, int row)
+{
     if (button == Qt::LeftButton) {
-        State.LeftColour = PaletteColour(State.PaletteSet, hit.Column, hit.Row);
+        State.LeftColour = PaletteColour(State.PaletteSet, column, row);
         LAktGora->setColour(ColourToQRgb(State.LeftColour));
     } else if (button == Qt::RightButton) {
-        State.RightColour = PaletteColour(State.PaletteSet, hit.Column, hit.Row);
+        State.RightColour = PaletteColour(State.PaletteSet, column, row);
         LAktDol1->setColour(ColourToQRgb(State.RightColour));
         LAktDol2->setColour(ColourToQRgb(State.RightColour));
     }

@@ -3,6 +3,7 @@
 #include "app/WorkKeeper.h"
 #include "colouring/Canvas.h"
 #include "common/ProgramState.h"
+#include "layout/Layout.h"
 #include "library/AddPictures.h"
 #include "settings/ParentOptions.h"
 
@@ -16,6 +17,9 @@
 class Hotspot;
 class PictureBox;
 class ColourPatch;
+class FocusMark;
+class KeyboardUse;
+class QKeyEvent;
 class QLabel;
 class QPrinter;
 class TFMiniatury;
@@ -95,6 +99,28 @@ public:
     void ShowPaletteSet();
     void ShowIndicators();
 
+    // Keys on the focused swatches and canvas: the arrows move the swatch
+    // chosen or the crosshair (Shift: further), Enter or Space picks the
+    // swatch or fills the region under the crosshair with the left colour,
+    // with Shift the right one.
+    void ImPodBarwikiKeyPress(QKeyEvent *event);
+    void ImPodObrazKeyPress(QKeyEvent *event);
+    // F11: full screen and back, as the pen mark.
+    void SwitchModeKey();
+
+    // The swatch (1 to 20, row by row) the keyboard is on, and the canvas
+    // pixel under the crosshair.
+    int SwatchCursor = 1;
+    QPoint CanvasCursor{Layout::Canvas::Size.width() / 2, Layout::Canvas::Size.height() / 2};
+    // How far the crosshair moves for an arrow key, and with Shift.
+    static constexpr int CrosshairStep = 5;
+    static constexpr int CrosshairLongStep = 40;
+
+    // Whether the keyboard's focus mark is shown (shared with the browser and
+    // the about window), and the mark over the panel.
+    KeyboardUse *Keys = nullptr;
+    FocusMark *Mark = nullptr;
+
     // Controls, named as in the layout; public so tests can press them.
     QWidget *PTlo = nullptr;
     PictureBox *ImTlo = nullptr;
@@ -143,12 +169,19 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // The first Tab, before any control has the focus, goes to the first
+    // control of the keyboard's order (Shift+Tab to the last).
+    bool focusNextPrevChild(bool next) override;
     void resizeEvent(QResizeEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
 private:
     void CreateControls();
+    // The keyboard's order of the controls, its mark and its keys.
+    void SetUpKeyboard();
+    // The colour of swatch cell (column, row), 1-based, for a button.
+    void PickColour(Qt::MouseButton button, int column, int row);
     // Puts a picture on the canvas with show (which returns its caption) and
     // tells the work keeper which picture is now being coloured.
     void OpenOnCanvas(const QString &path, const std::function<QString()> &show);
@@ -168,6 +201,8 @@ private:
     // Every control of the panel with its place at 1x (in its parent), so
     // that the panel can be drawn at any scale and back.
     std::vector<std::pair<QWidget *, QRect>> DesignPlaces;
+    // The controls in the keyboard's order.
+    QList<QWidget *> KeyOrder;
 
     ProgramState &State;
     TFMiniatury *FMiniatury = nullptr;

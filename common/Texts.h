@@ -30,6 +30,10 @@ inline const QString HintFolder = QStringLiteral("Folder");
 inline const QString HintFoldersBefore = QStringLiteral("Poprzednie foldery");
 inline const QString HintFoldersAfter = QStringLiteral("Następne foldery");
 
+// Names a screen reader says for the windows' controls, where a control
+// has no hint of its own or shares it.
+inline const QString AccessibleFocusMark = QStringLiteral("Znacznik klawiatury");
+
 // The help page could not be shown: the desktop has no program for web pages.
 inline const QString CannotOpenHelp = QStringLiteral(
     "Nie można otworzyć pomocy: na tym komputerze nie ma programu do oglądania stron "

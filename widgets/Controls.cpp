@@ -2,6 +2,7 @@
 
 #include "imaging/ArtworkForScreen.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -33,6 +34,13 @@ QPoint CentredOnScreen(QSize screen, QSize window)
 {
     return {std::max(0, (screen.width() - window.width()) / 2),
             std::max(0, (screen.height() - window.height()) / 2)};
+}
+
+bool IsPressKey(const QKeyEvent *event)
+{
+    const int key = event->key();
+    return (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)
+        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
 }
 
 QRect ScaledRect(const QRect &rect, double scale)
@@ -96,6 +104,15 @@ void Hotspot::mouseReleaseEvent(QMouseEvent *event)
     emit released(event);
     if (Clicks.Release(event, rect()))
         emit clicked();
+}
+
+void Hotspot::keyPressEvent(QKeyEvent *event)
+{
+    if (IsPressKey(event) && !event->isAutoRepeat()) {
+        emit clicked();
+        return;
+    }
+    event->ignore();
 }
 
 PictureBox::PictureBox(QWidget *parent, const QRect &geometry) : QWidget(parent)
@@ -251,4 +268,10 @@ void ColourPatch::setColour(QRgb colour)
 void ColourPatch::paintEvent(QPaintEvent *)
 {
     QPainter(this).fillRect(rect(), QColor::fromRgb(Colour));
+}
+
+void PictureBox::keyPressEvent(QKeyEvent *event)
+{
+    event->ignore();
+    emit keyPressed(event);
 }

@@ -8,7 +8,12 @@
 #include <QPixmap>
 #include <QWidget>
 
+class QKeyEvent;
 class QMouseEvent;
+
+// Whether a key press is the one that presses a focused control: Enter,
+// Return or Space, with Shift or without.
+bool IsPressKey(const QKeyEvent *event);
 
 // The top-left corner that centres a window on a screen, never off its top
 // or left edge.
@@ -58,6 +63,8 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    // With the keyboard's focus, Enter or Space is a click.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     ClickTracker Clicks;
@@ -117,12 +124,17 @@ signals:
     // as a MouseButtonDblClick event.
     void pressedEvent(QMouseEvent *event);
     void clicked();
+    // A key pressed while the control has the keyboard's focus; the event
+    // comes ignored, and a receiver that acts on it accepts it (the others
+    // go on to the window).
+    void keyPressed(QKeyEvent *event);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void Press(QMouseEvent *event, bool doubleClick);
