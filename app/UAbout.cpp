@@ -56,6 +56,10 @@ void TFAbout::CreateControls()
     LCloseAbout = new Hotspot(this, A::LCloseAbout, Qt::PointingHandCursor);
     connect(LCloseAbout, &Hotspot::clicked, this,
             [this] { Guarded(this, [this] { LCloseAboutClick(); }); });
+    setAccessibleName(Texts::AccessibleAbout);
+    Image1->setAccessibleName(Texts::AccessibleAboutPicture);
+    LOpenHelp->setAccessibleName(Texts::AccessibleOpenHelp);
+    LCloseAbout->setAccessibleName(Texts::AccessibleCloseAbout);
     // Tab between the two; Enter or Space presses, Escape closes.
     LOpenHelp->setFocusPolicy(Qt::TabFocus);
     LCloseAbout->setFocusPolicy(Qt::TabFocus);

@@ -3,6 +3,7 @@
 #include "app/Printing.h"
 #include "app/UAbout.h"
 #include "app/UMiniatury.h"
+#include "colouring/ColourNames.h"
 #include "colouring/KoloryWykaz.h"
 #include "colouring/Palette.h"
 #include "common/BarwikiError.h"
@@ -192,6 +193,42 @@ void TFGlowny::CreateControls()
     connect(print, &QShortcut::activated, this, [this] { Guarded(this, [&] { PrintCanvas(); }); });
 
     SetUpKeyboard();
+    NameControls();
+}
+
+void TFGlowny::NameControls()
+{
+    // What a screen reader says for each control: its hint where it has one
+    // of its own, a name otherwise; the names that follow the state (the
+    // colours, the set, the picture) are given where the state changes.
+    PTlo->setAccessibleName(Texts::AccessiblePanel);
+    ImTlo->setAccessibleName(Texts::AccessibleBackground);
+    for (std::size_t i = 0; i < LPaleta.size(); ++i)
+        LPaleta[i]->setAccessibleName(Texts::AccessibleSet.arg(Texts::SetNames[i]));
+    LOpenMiniatury->setAccessibleName(Texts::HintOpenBrowser);
+    LKopiujObrazek->setAccessibleName(Texts::HintCopy);
+    LCofnij->setAccessibleName(Texts::HintUndo.trimmed());
+    LClose->setAccessibleName(Texts::HintClose);
+    LHelp->setAccessibleName(Texts::AccessibleHelp);
+    LMinimize->setAccessibleName(Texts::HintMinimize);
+    // The mode toggle shares the help's hint; its name says what it does.
+    LResize->setAccessibleName(Texts::AccessibleWindowMode);
+    LListwaGorna->AccessibleRole = QAccessible::Grouping;
+    LListwaGorna->setAccessibleName(Texts::AccessibleTitleBar);
+    LNazwaPliku->setAccessibleName(Texts::AccessibleNoCaption);
+    PPodObraz->setAccessibleName(Texts::AccessibleCanvasFrame);
+    ImPodObraz->AccessibleRole = QAccessible::Canvas;
+    ImPodObraz->setAccessibleName(Texts::AccessibleCanvas.arg(Texts::AccessibleStartPicture));
+    PPodBarwiki->setAccessibleName(Texts::AccessibleSwatchFrame);
+    ImPodBarwiki->AccessibleRole = QAccessible::Grouping;
+    // The twenty swatches, each a button a screen reader can press: the left
+    // colour, as Enter picks it.
+    ImPodBarwiki->PressPart = [this](int part) {
+        Guarded(this, [&] {
+            SwatchCursor = part + 1;
+            PickColour(Qt::LeftButton, part % Layout::Swatch::Columns + 1, part / Layout::Swatch::Columns + 1);
+        });
+    };
 }
 
 void TFGlowny::SetUpKeyboard()
@@ -269,6 +306,9 @@ void TFGlowny::ImPodBarwikiKeyPress(QKeyEvent *event)
                    column + 1, row + 1);
     }
     event->accept();
+    // A screen reader says the swatch the keyboard is on.
+    if (SwatchCursor - 1 < ImPodBarwiki->Parts.size())
+        ImPodBarwiki->setAccessibleDescription(ImPodBarwiki->Parts[SwatchCursor - 1].Name);
     Mark->Refresh();
 }
 
@@ -508,6 +548,14 @@ void TFGlowny::ShowPaletteSet()
     const QString name = PaletteImageName(State.PaletteSet);
     LoadResourceImage(name, swatches);
     ImPodBarwiki->setImage(swatches, ArtworkNames::NamedPath(name));
+    const int set = std::clamp(State.PaletteSet, 1, int(std::size(Texts::SetNames)));
+    ImPodBarwiki->setAccessibleName(Texts::AccessibleSwatches.arg(Texts::SetNames[set - 1]));
+    QList<PicturePart> parts;
+    for (int cell = 1; cell <= Layout::Swatch::Columns * Layout::Swatch::Rows; ++cell)
+        parts.append({Layout::Swatch::SquareRect(cell),
+                      Texts::AccessibleSwatch.arg(cell).arg(ColourName(SwatchColour(State.PaletteSet, cell)))});
+    ImPodBarwiki->Parts = parts;
+    ImPodBarwiki->setAccessibleDescription(parts[SwatchCursor - 1].Name);
 }
 
 void TFGlowny::ShowIndicators()
@@ -515,6 +563,10 @@ void TFGlowny::ShowIndicators()
     LAktGora->setColour(ColourToQRgb(State.LeftColour));
     LAktDol1->setColour(ColourToQRgb(State.RightColour));
     LAktDol2->setColour(ColourToQRgb(State.RightColour));
+    LAktGora->setAccessibleName(Texts::AccessibleLeftColour.arg(ColourName(State.LeftColour)));
+    const QString right = Texts::AccessibleRightColour.arg(ColourName(State.RightColour));
+    LAktDol1->setAccessibleName(right);
+    LAktDol2->setAccessibleName(right);
 }
 
 void TFGlowny::ImPodBarwikiMouseDown(Qt::MouseButton button, QPoint point)
@@ -525,14 +577,13 @@ void TFGlowny::ImPodBarwikiMouseDown(Qt::MouseButton button, QPoint point)
 
 void TFGlowny::PickColour(Qt::MouseButton button, int column, int row)
 {
-    if (button == Qt::LeftButton) {
+    if (button == Qt::LeftButton)
         State.LeftColour = PaletteColour(State.PaletteSet, column, row);
-        LAktGora->setColour(ColourToQRgb(State.LeftColour));
-    } else if (button == Qt::RightButton) {
+    else if (button == Qt::RightButton)
         State.RightColour = PaletteColour(State.PaletteSet, column, row);
-        LAktDol1->setColour(ColourToQRgb(State.RightColour));
-        LAktDol2->setColour(ColourToQRgb(State.RightColour));
-    }
+    else
+        return;
+    ShowIndicators();
 }
 
 static MouseButton CanvasButton(Qt::MouseButton button)
@@ -604,6 +655,8 @@ void TFGlowny::RescanLibrary()
 void TFGlowny::OpenOnCanvas(const QString &path, const std::function<QString()> &show)
 {
     LNazwaPliku->setText(show());
+    LNazwaPliku->setAccessibleName(Texts::AccessibleCaption.arg(LNazwaPliku->text()));
+    ImPodObraz->setAccessibleName(Texts::AccessibleCanvas.arg(LNazwaPliku->text()));
     Works.PictureOpened(path, LNazwaPliku->text());
     ImPodObraz->update();
 }

@@ -180,6 +180,8 @@ private:
     void CreateControls();
     // The keyboard's order of the controls, its mark and its keys.
     void SetUpKeyboard();
+    // The names and roles a screen reader gives the controls.
+    void NameControls();
     // The colour of swatch cell (column, row), 1-based, for a button.
     void PickColour(Qt::MouseButton button, int column, int row);
     // Puts a picture on the canvas with show (which returns its caption) and

@@ -177,6 +177,30 @@ void TFMiniatury::CreateControls()
         control->setFocusPolicy(Qt::TabFocus);
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
+
+    // What a screen reader says: the folder buttons and cells get their
+    // names as they are drawn; each arrow is a button named by its hint.
+    setAccessibleName(Texts::AccessibleBrowser);
+    PPodTlo->setAccessibleName(Texts::AccessibleBrowser);
+    ImTlo->setAccessibleName(Texts::AccessibleBackground);
+    PPodMiniatury->setAccessibleName(Texts::AccessibleThumbnails);
+    ImMiniatury->setAccessibleName(Texts::AccessibleThumbnails);
+    const std::pair<PictureBox *, QString> arrows[] = {
+        {ImButWstecz, Texts::HintPreviousPage}, {ImButDalej, Texts::HintNextPage},
+        {ImClose, Texts::AccessibleCloseBrowser}, {ImButFolderUp, Texts::HintFoldersBefore},
+        {ImButFolderDown, Texts::HintFoldersAfter}};
+    for (const auto &[arrow, name] : arrows) {
+        arrow->AccessibleRole = QAccessible::Button;
+        arrow->setAccessibleName(name);
+        arrow->parentWidget()->setAccessibleName(name);
+    }
+    for (std::size_t i = 0; i < ImBut.size(); ++i) {
+        ImBut[i]->AccessibleRole = QAccessible::Button;
+        ImBut[i]->setAccessibleName(Texts::AccessibleFolderButton.arg(int(i) + 1));
+        PBut[i]->setAccessibleName(Texts::AccessibleFolderButton.arg(int(i) + 1));
+    }
+    PWyborMiniatury->setAccessibleName(Texts::AccessibleIconChooser);
+    ImWyborMiniatury->setAccessibleName(Texts::AccessibleIconChooser);
 }
 
 void TFMiniatury::SetKeyboardUse(KeyboardUse *keys)
@@ -379,6 +403,9 @@ void TFMiniatury::DrawFolderIcons()
                                             QString::fromLatin1(ArtworkNames::IkonyFolderPicture),
                                             Sheet::IconRect(icon));
         ImBut[std::size_t(n - 1)]->setToolTip(State.FolderList[f - 1]);
+        const QString name = Texts::AccessibleFolderButton.arg(State.FolderList[f - 1]);
+        ImBut[std::size_t(n - 1)]->setAccessibleName(name);
+        PBut[std::size_t(n - 1)]->setAccessibleName(name);
     }
 }
 
@@ -496,6 +523,7 @@ void TFMiniatury::PageCellDrawn(const PageCell &cell)
     Hotspot *hotspot = LMini[std::size_t(k - 1)];
     hotspot->show();
     hotspot->setToolTip(cell.Hint);
+    hotspot->setAccessibleName(Texts::AccessibleThumbnail.arg(State.FileList.value(cell.Index, cell.Hint)));
     if (FocusFirstCell && k == 1) {
         FocusFirstCell = false;
         hotspot->setFocus(Qt::TabFocusReason);

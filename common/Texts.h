@@ -34,6 +34,62 @@ inline const QString HintFoldersAfter = QStringLiteral("Następne foldery");
 // has no hint of its own or shares it.
 inline const QString AccessibleFocusMark = QStringLiteral("Znacznik klawiatury");
 
+// The main window. %1 is the name of a colour, a set or a picture.
+inline const QString AccessiblePanel = QStringLiteral("Kolorowanka");
+inline const QString AccessibleBackground = QStringLiteral("Tło okna");
+inline const QString AccessibleTitleBar = QStringLiteral("Pasek tytułu");
+inline const QString AccessibleWindowMode = QStringLiteral("Pełny ekran albo okno");
+inline const QString AccessibleHelp = QStringLiteral("Pomoc i informacje o programie");
+inline const QString AccessibleLeftColour = QStringLiteral("Kolor lewego przycisku myszy: %1");
+inline const QString AccessibleRightColour = QStringLiteral("Kolor prawego przycisku myszy: %1");
+inline const QString AccessibleCaption = QStringLiteral("Nazwa obrazka: %1");
+inline const QString AccessibleNoCaption = QStringLiteral("Nazwa obrazka: brak");
+inline const QString AccessibleCanvasFrame = QStringLiteral("Ramka obrazka");
+inline const QString AccessibleCanvas = QStringLiteral("Obrazek do kolorowania: %1");
+inline const QString AccessibleStartPicture = QStringLiteral("obrazek na powitanie");
+inline const QString AccessibleSwatchFrame = QStringLiteral("Ramka kolorów");
+inline const QString AccessibleSwatches = QStringLiteral("Kolory zestawu: %1");
+// %1 is the swatch's number (1 to 20), %2 its colour in words.
+inline const QString AccessibleSwatch = QStringLiteral("kolor %1: %2");
+// %1 is the set's name below.
+inline const QString AccessibleSet = QStringLiteral("Zestaw kolorów: %1");
+// The ten colour sets, in the order of their numbers.
+inline const QString SetNames[] = {
+    QStringLiteral("podstawowe"), QStringLiteral("pastelowe"), QStringLiteral("artystyczne"),
+    QStringLiteral("szare"), QStringLiteral("niebieskie"), QStringLiteral("czerwone"),
+    QStringLiteral("zielone"), QStringLiteral("pomarańczowe"), QStringLiteral("fioletowe"),
+    QStringLiteral("żółte"),
+};
+// The browser. %1 is a folder's or a picture's name.
+inline const QString AccessibleBrowser = QStringLiteral("Wybierz obrazek do kolorowania");
+inline const QString AccessibleThumbnails = QStringLiteral("Miniaturki obrazków");
+inline const QString AccessibleFolderButton = QStringLiteral("Folder: %1");
+inline const QString AccessibleThumbnail = QStringLiteral("Obrazek: %1");
+inline const QString AccessibleIconChooser = QStringLiteral("Wybór ikony folderu");
+inline const QString AccessibleCloseBrowser = QStringLiteral("Zamknij okno z miniaturkami");
+// The about window.
+inline const QString AccessibleAbout = QStringLiteral("O programie Barwiki");
+inline const QString AccessibleAboutPicture = QStringLiteral("Barwiki 1.0 – kolorowanka dla dzieci");
+inline const QString AccessibleOpenHelp = QStringLiteral("Pomoc dla rodziców");
+inline const QString AccessibleCloseAbout = QStringLiteral("Zamknij");
+
+// Colours in words, for a screen reader: the shade (light or dark) is put
+// before the name of the hue as one word ("jasnoniebieski").
+inline const QString ColourWhite = QStringLiteral("biały");
+inline const QString ColourBlack = QStringLiteral("czarny");
+inline const QString ColourGrey = QStringLiteral("szary");
+inline const QString ColourLight = QStringLiteral("jasno");
+inline const QString ColourDark = QStringLiteral("ciemno");
+inline const QString ColourRed = QStringLiteral("czerwony");
+inline const QString ColourOrange = QStringLiteral("pomarańczowy");
+inline const QString ColourBrown = QStringLiteral("brązowy");
+inline const QString ColourYellow = QStringLiteral("żółty");
+inline const QString ColourGreen = QStringLiteral("zielony");
+inline const QString ColourTurquoise = QStringLiteral("turkusowy");
+inline const QString ColourBlue = QStringLiteral("niebieski");
+inline const QString ColourViolet = QStringLiteral("fioletowy");
+inline const QString ColourPink = QStringLiteral("różowy");
+
 // The help page could not be shown: the desktop has no program for web pages.
 inline const QString CannotOpenHelp = QStringLiteral(
     "Nie można otworzyć pomocy: na tym komputerze nie ma programu do oglądania stron "

@@ -1,6 +1,7 @@
 #include "widgets/Controls.h"
 
 #include "imaging/ArtworkForScreen.h"
+#include "widgets/Accessibility.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -79,6 +80,7 @@ Hotspot::Hotspot(QWidget *parent, const QRect &geometry, Qt::CursorShape cursor,
                  const QString &hint)
     : QWidget(parent)
 {
+    InstallAccessibility();
     setGeometry(geometry);
     setCursor(cursor);
     if (!hint.isEmpty())
@@ -117,6 +119,7 @@ void Hotspot::keyPressEvent(QKeyEvent *event)
 
 PictureBox::PictureBox(QWidget *parent, const QRect &geometry) : QWidget(parent)
 {
+    InstallAccessibility();
     setGeometry(geometry);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -255,6 +258,7 @@ void PictureBox::mouseReleaseEvent(QMouseEvent *event)
 ColourPatch::ColourPatch(QWidget *parent, const QRect &geometry, QRgb colour)
     : QWidget(parent), Colour(colour)
 {
+    InstallAccessibility();
     setGeometry(geometry);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }

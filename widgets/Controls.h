@@ -4,9 +4,13 @@
 // hotspots laid over pictograms of the artwork, picture boxes that show a
 // bitmap unscaled from their top-left corner, and flat colour patches.
 
+#include <QAccessible>
 #include <QImage>
+#include <QList>
 #include <QPixmap>
 #include <QWidget>
+
+#include <functional>
 
 class QKeyEvent;
 class QMouseEvent;
@@ -40,6 +44,14 @@ private:
     bool LeftDown = false;
 };
 
+// A part of a picture that a screen reader names and presses on its own (a
+// swatch of the swatch image), in image pixels.
+struct PicturePart
+{
+    QRect Area;
+    QString Name;
+};
+
 // A transparent area with no text of its own: the artwork under it shows
 // through and it only reacts to the mouse. Shows its own hint, if it has one.
 class Hotspot : public QWidget
@@ -48,6 +60,10 @@ class Hotspot : public QWidget
 public:
     Hotspot(QWidget *parent, const QRect &geometry, Qt::CursorShape cursor,
             const QString &hint = QString());
+
+    // What a screen reader calls it: a button unless set otherwise. Its name
+    // is the accessible name its window gives it.
+    QAccessible::Role AccessibleRole = QAccessible::Button;
 
 signals:
     // A left press and release inside the hotspot.
@@ -111,6 +127,13 @@ public:
     QRect PixelRect() const;
     // Where an area of image pixels lies on the control, in its own pixels.
     QRectF ControlArea(const QRectF &pixels) const;
+
+    // For a screen reader: the part the picture plays (a graphic unless set;
+    // a button is pressed with Space), and its parts, each a button that
+    // PressPart presses.
+    QAccessible::Role AccessibleRole = QAccessible::Graphic;
+    QList<PicturePart> Parts;
+    std::function<void(int part)> PressPart;
 
 signals:
     // Every mouse-button press, with the button, the keyboard modifiers, the
