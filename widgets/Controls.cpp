@@ -39,9 +39,12 @@ QPoint CentredOnScreen(QSize screen, QSize window)
 
 bool IsPressKey(const QKeyEvent *event)
 {
+    // A key held down presses once: its repeats would open a folder and then
+    // the picture that the focus moves to, or fill one region again and again.
     const int key = event->key();
     return (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)
-        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        && !event->isAutoRepeat();
 }
 
 QRect ScaledRect(const QRect &rect, double scale)
@@ -110,8 +113,11 @@ void Hotspot::mouseReleaseEvent(QMouseEvent *event)
 
 void Hotspot::keyPressEvent(QKeyEvent *event)
 {
-    if (IsPressKey(event) && !event->isAutoRepeat()) {
-        emit clicked();
+    if (IsPressKey(event)) {
+        // Acted on once the key's event is over: a click that opens a modal
+        // window would otherwise run that window inside the key press, and
+        // the window system's release of the key would not end it.
+        QMetaObject::invokeMethod(this, &Hotspot::clicked, Qt::QueuedConnection);
         return;
     }
     event->ignore();

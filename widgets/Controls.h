@@ -16,7 +16,7 @@ class QKeyEvent;
 class QMouseEvent;
 
 // Whether a key press is the one that presses a focused control: Enter,
-// Return or Space, with Shift or without.
+// Return or Space, with Shift or without, and not a repeat of a key held.
 bool IsPressKey(const QKeyEvent *event);
 
 // The top-left corner that centres a window on a screen, never off its top

@@ -112,7 +112,7 @@ private slots:
         QCOMPARE(set->role(), QAccessible::Button);
         QCOMPARE(set->text(QAccessible::Name), QStringLiteral("Zestaw kolorów: czerwone"));
         set->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-        QCOMPARE(state.PaletteSet, 6);
+        QTRY_COMPARE(state.PaletteSet, 6);
 
         QAccessibleInterface *canvas = QAccessible::queryAccessibleInterface(w.ImPodObraz);
         QCOMPARE(canvas->role(), QAccessible::Canvas);

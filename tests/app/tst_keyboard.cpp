@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -205,6 +206,26 @@ private slots:
         QCOMPARE(w.Canvas.Bitmap().pixel(300, 200), ColourToQRgb(p.State.LeftColour));
     }
 
+    // A held Enter presses once: its repeats do nothing, wherever the focus
+    // has gone meanwhile.
+    void heldEnterPressesOnce()
+    {
+        ProgramFolder folder;
+        Program p(folder);
+        TFGlowny &w = p.Main;
+        w.ImPodBarwiki->setFocus(Qt::TabFocusReason);
+        QTest::keyPress(w.ImPodBarwiki, Qt::Key_Return);
+        QCOMPARE(p.State.LeftColour, SwatchColour(1, 1));
+        QTest::keyClick(w.ImPodBarwiki, Qt::Key_Right);
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(w.ImPodBarwiki, &repeat);
+        QCOMPARE(p.State.LeftColour, SwatchColour(1, 1));
+        w.LPaleta[4]->setFocus(Qt::TabFocusReason);
+        QApplication::sendEvent(w.LPaleta[4], &repeat);
+        QTest::qWait(50);
+        QCOMPARE(p.State.PaletteSet, 1);
+    }
+
     // Enter on a palette set hotspot switches the set; F11 switches full
     // screen and back.
     void hotspotsAndF11()
@@ -214,7 +235,7 @@ private slots:
         TFGlowny &w = p.Main;
         w.LPaleta[4]->setFocus(Qt::TabFocusReason);
         QTest::keyClick(w.LPaleta[4], Qt::Key_Return);
-        QCOMPARE(p.State.PaletteSet, 5);
+        QTRY_COMPARE(p.State.PaletteSet, 5);
         QTest::keyClick(w.LPaleta[4], Qt::Key_F11);
         QCOMPARE(p.State.FullScreen, 1);
         QTest::keyClick(w.LPaleta[4], Qt::Key_F11);
@@ -232,12 +253,21 @@ private slots:
         TFMiniatury &b = p.Browser;
         QVERIFY(p.State.FolderList.size() >= 2);
         bool done = false;
-        QTimer::singleShot(0, &b, [&] {
-            QTRY_VERIFY(b.isVisible());
+        // The steps inside the browser, run once it is shown (Enter presses
+        // the pictogram once its key event is over).
+        QTimer shown;
+        shown.setInterval(10);
+        QObject::connect(&shown, &QTimer::timeout, &b, [&] {
+            if (!b.isVisible())
+                return;
+            shown.stop();
             QTRY_COMPARE(QApplication::focusWidget(), b.ImBut[0]);
             // The folder buttons; "Pojazdy" is empty, so back up to the first.
             QTest::keyClick(b.ImBut[0], Qt::Key_Down);
             QCOMPARE(QApplication::focusWidget(), b.ImBut[1]);
+            // Moving opens nothing.
+            QCOMPARE(p.State.CurrentFolder, 1);
+            QVERIFY(!b.LMini[0]->isVisible());
             QTest::keyClick(b.ImBut[1], Qt::Key_Up);
             QTest::keyClick(b.ImBut[0], Qt::Key_Return);
             QTRY_VERIFY_WITH_TIMEOUT(!b.PageComing(), 30000);
@@ -254,14 +284,19 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(!b.PageComing(), 30000);
             QTRY_COMPARE(QApplication::focusWidget(), b.LMini[0]);
             QTest::keyClick(b.LMini[0], Qt::Key_Down);
+            QCOMPARE(QApplication::focusWidget(), b.LMini[1]);
+            // Moving chooses nothing yet.
+            QVERIFY(b.isVisible());
             QTest::keyClick(b.LMini[1], Qt::Key_Return);
+            QTRY_VERIFY(!b.isVisible());
             done = true;
         });
+        shown.start();
         // A check that fails inside leaves the browser open: closed here then.
         QTimer::singleShot(60000, &b, [&] { b.reject(); });
         w.LOpenMiniatury->setFocus(Qt::TabFocusReason);
         QTest::keyClick(w.LOpenMiniatury, Qt::Key_Return);
-        QVERIFY(done);
+        QTRY_VERIFY_WITH_TIMEOUT(done, 60000);
         QVERIFY(!b.isVisible());
         QCOMPARE(p.State.CurrentPicture, CellsPerPage + 2);
     }
