@@ -279,7 +279,15 @@ inline const QString CommandLineHelp = QStringLiteral(
     "                        dopiero po naciśnięciu klawisza (domyślnie: nie)\n"
     "  pytaj_przed_dodaniem  przed zamianą otwartego pliku w obrazki program\n"
     "                        pyta o zgodę (domyślnie: tak)\n"
-);
+    "\n"
+    "Klawisze: Tab i Shift+Tab przechodzą między przyciskami, Enter albo spacja\n"
+    "naciska przycisk; na kolorach strzałki wybierają kolor, Enter bierze go\n"
+    "na lewy przycisk myszy, Shift+Enter na prawy; na obrazku strzałki\n"
+    "przesuwają celownik (z Shift dalej), Enter wypełnia pole lewym kolorem,\n"
+    "Shift+Enter prawym. W oknie z miniaturkami strzałki przechodzą między\n"
+    "folderami i miniaturkami, PageUp i PageDown zmieniają stronę, Enter\n"
+    "otwiera, Escape zamyka. F11 przełącza pełny ekran; Ctrl+Z cofa, Ctrl+C\n"
+    "kopiuje, Ctrl+S zapisuje, Ctrl+P drukuje.\n");
 
 // Resizing pictures (the thumbnails' resampler). %1 is one of the causes
 // below; the sizes are in pixels.
