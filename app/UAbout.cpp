@@ -8,6 +8,7 @@
 #include "library/LibraryLocation.h"
 #include "widgets/Controls.h"
 #include "widgets/ErrorBox.h"
+#include "widgets/Keyboard.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -55,6 +56,19 @@ void TFAbout::CreateControls()
     LCloseAbout = new Hotspot(this, A::LCloseAbout, Qt::PointingHandCursor);
     connect(LCloseAbout, &Hotspot::clicked, this,
             [this] { Guarded(this, [this] { LCloseAboutClick(); }); });
+    setAccessibleName(Texts::AccessibleAbout);
+    Image1->setAccessibleName(Texts::AccessibleAboutPicture);
+    LOpenHelp->setAccessibleName(Texts::AccessibleOpenHelp);
+    LCloseAbout->setAccessibleName(Texts::AccessibleCloseAbout);
+    // Tab between the two; Enter or Space presses, Escape closes.
+    LOpenHelp->setFocusPolicy(Qt::TabFocus);
+    LCloseAbout->setFocusPolicy(Qt::TabFocus);
+    setTabOrder(LOpenHelp, LCloseAbout);
+}
+
+void TFAbout::SetKeyboardUse(KeyboardUse *keys)
+{
+    Mark = new FocusMark(this, keys);
 }
 
 void TFAbout::setVisible(bool visible)
@@ -68,6 +82,8 @@ void TFAbout::setVisible(bool visible)
         Placed = true;
     }
     QDialog::setVisible(visible);
+    if (visible && !focusWidget())
+        LOpenHelp->setFocus(Qt::TabFocusReason);
 }
 
 QString TFAbout::HelpDocumentPath() const

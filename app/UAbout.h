@@ -5,7 +5,9 @@
 #include <QString>
 #include <functional>
 
+class FocusMark;
 class Hotspot;
+class KeyboardUse;
 class PictureBox;
 struct ProgramState;
 
@@ -44,6 +46,10 @@ public:
     std::function<void(const QString &path)> OpenDocument;
 
     void setVisible(bool visible) override;
+
+    // The keyboard's mark, shown as in the main window.
+    void SetKeyboardUse(KeyboardUse *keys);
+    FocusMark *Mark = nullptr;
 
 private:
     void CreateControls();

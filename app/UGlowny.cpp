@@ -1,7 +1,9 @@
 #include "app/UGlowny.h"
 
 #include "app/Printing.h"
+#include "app/UAbout.h"
 #include "app/UMiniatury.h"
+#include "colouring/ColourNames.h"
 #include "colouring/KoloryWykaz.h"
 #include "colouring/Palette.h"
 #include "common/BarwikiError.h"
@@ -17,6 +19,7 @@
 #include "widgets/Controls.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/QuestionBox.h"
+#include "widgets/Keyboard.h"
 
 #include <QClipboard>
 #include <QCloseEvent>
@@ -24,6 +27,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QPrintDialog>
@@ -32,6 +36,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 
 namespace L = Layout::Main;
@@ -79,7 +84,10 @@ void TFGlowny::SetWindows(TFMiniatury *browser, QDialog *about)
     if (FMiniatury) {
         connect(FMiniatury, &TFMiniatury::PictureChosen, this,
                 [this](int n) { Guarded(FMiniatury, [&] { OpenChosenPicture(n); }); });
+        FMiniatury->SetKeyboardUse(Keys);
     }
+    if (auto *about = qobject_cast<TFAbout *>(FAbout))
+        about->SetKeyboardUse(Keys);
 }
 
 void TFGlowny::CreateControls()
@@ -185,6 +193,149 @@ void TFGlowny::CreateControls()
     connect(save, &QShortcut::activated, this, [this] { Guarded(this, [&] { SaveWorkNow(); }); });
     auto *print = new QShortcut(QKeySequence::Print, this);
     connect(print, &QShortcut::activated, this, [this] { Guarded(this, [&] { PrintCanvas(); }); });
+
+    SetUpKeyboard();
+    NameControls();
+}
+
+void TFGlowny::NameControls()
+{
+    // What a screen reader says for each control: its hint where it has one
+    // of its own, a name otherwise; the names that follow the state (the
+    // colours, the set, the picture) are given where the state changes.
+    PTlo->setAccessibleName(Texts::AccessiblePanel);
+    ImTlo->setAccessibleName(Texts::AccessibleBackground);
+    for (std::size_t i = 0; i < LPaleta.size(); ++i)
+        LPaleta[i]->setAccessibleName(Texts::AccessibleSet.arg(Texts::SetNames[i]));
+    LOpenMiniatury->setAccessibleName(Texts::HintOpenBrowser);
+    LKopiujObrazek->setAccessibleName(Texts::HintCopy);
+    LCofnij->setAccessibleName(Texts::HintUndo.trimmed());
+    LClose->setAccessibleName(Texts::HintClose);
+    LHelp->setAccessibleName(Texts::AccessibleHelp);
+    LMinimize->setAccessibleName(Texts::HintMinimize);
+    // The mode toggle shares the help's hint; its name says what it does.
+    LResize->setAccessibleName(Texts::AccessibleWindowMode);
+    LListwaGorna->AccessibleRole = QAccessible::Grouping;
+    LListwaGorna->setAccessibleName(Texts::AccessibleTitleBar);
+    LNazwaPliku->setAccessibleName(Texts::AccessibleNoCaption);
+    PPodObraz->setAccessibleName(Texts::AccessibleCanvasFrame);
+    ImPodObraz->AccessibleRole = QAccessible::Canvas;
+    ImPodObraz->setAccessibleName(Texts::AccessibleCanvas.arg(Texts::AccessibleStartPicture));
+    PPodBarwiki->setAccessibleName(Texts::AccessibleSwatchFrame);
+    ImPodBarwiki->AccessibleRole = QAccessible::Grouping;
+    // The twenty swatches, each a button a screen reader can press: the left
+    // colour, as Enter picks it.
+    ImPodBarwiki->PressPart = [this](int part) {
+        Guarded(this, [&] {
+            SwatchCursor = part + 1;
+            PickColour(Qt::LeftButton, part % Layout::Swatch::Columns + 1, part / Layout::Swatch::Columns + 1);
+        });
+    };
+}
+
+void TFGlowny::SetUpKeyboard()
+{
+    // Tab goes through the controls a child uses, in the order a child
+    // meets them: the menu, the colour sets, the swatches, the picture, and
+    // last the window's own marks. The mouse never gives a control the focus,
+    // so nothing changes for a child who only clicks.
+    QList<QWidget *> order{LOpenMiniatury, LKopiujObrazek, LCofnij};
+    for (int i : {4, 5, 6, 7, 8, 9, 0, 1, 2, 3})
+        order << LPaleta[std::size_t(i)];
+    order << ImPodBarwiki << ImPodObraz << LResize << LHelp << LMinimize << LClose;
+    for (QWidget *control : order)
+        control->setFocusPolicy(Qt::TabFocus);
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+    KeyOrder = order;
+    // The window itself holds the focus until a key is used, so that no
+    // control is pressed by a key before the mark has shown where it is.
+    setFocus(Qt::OtherFocusReason);
+
+    Keys = new KeyboardUse(this);
+    Mark = new FocusMark(PTlo, Keys);
+    Mark->ShapeOf = [this](QWidget *focused) {
+        auto onPanel = [this](QWidget *control, const QRectF &area) {
+            return QRectF(control->mapTo(PTlo, area.topLeft()), area.size()).toAlignedRect();
+        };
+        const QRect whole(focused->mapTo(PTlo, QPoint(0, 0)), focused->size());
+        if (focused == ImPodBarwiki)
+            return FocusShape::Frame(onPanel(
+                ImPodBarwiki, ImPodBarwiki->ControlArea(Layout::Swatch::SquareRect(SwatchCursor))));
+        if (focused == ImPodObraz) {
+            const QRect pixel = onPanel(ImPodObraz, ImPodObraz->ControlArea(QRectF(CanvasCursor, QSizeF(1, 1))));
+            return FocusShape::Cross(whole, pixel.center());
+        }
+        return FocusShape::Frame(whole);
+    };
+
+    connect(ImPodBarwiki, &PictureBox::keyPressed, this,
+            [this](QKeyEvent *event) { Guarded(this, [&] { ImPodBarwikiKeyPress(event); }); });
+    connect(ImPodObraz, &PictureBox::keyPressed, this,
+            [this](QKeyEvent *event) { Guarded(this, [&] { ImPodObrazKeyPress(event); }); });
+    auto *mode = new QShortcut(QKeySequence(Qt::Key_F11), this);
+    connect(mode, &QShortcut::activated, this, [this] { Guarded(this, [&] { SwitchModeKey(); }); });
+}
+
+bool TFGlowny::focusNextPrevChild(bool next)
+{
+    QWidget *focused = focusWidget();
+    if (!KeyOrder.contains(focused)) {
+        (next ? KeyOrder.first() : KeyOrder.last())->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    return QWidget::focusNextPrevChild(next);
+}
+
+void TFGlowny::SwitchModeKey()
+{
+    LResizeClick();
+}
+
+void TFGlowny::ImPodBarwikiKeyPress(QKeyEvent *event)
+{
+    const int columns = Layout::Swatch::Columns, rows = Layout::Swatch::Rows;
+    const int column = (SwatchCursor - 1) % columns, row = (SwatchCursor - 1) / columns;
+    switch (event->key()) {
+    case Qt::Key_Left: SwatchCursor -= column > 0 ? 1 : 0; break;
+    case Qt::Key_Right: SwatchCursor += column < columns - 1 ? 1 : 0; break;
+    case Qt::Key_Up: SwatchCursor -= row > 0 ? columns : 0; break;
+    case Qt::Key_Down: SwatchCursor += row < rows - 1 ? columns : 0; break;
+    default:
+        if (!IsPressKey(event))
+            return;
+        PickColour(event->modifiers() & Qt::ShiftModifier ? Qt::RightButton : Qt::LeftButton,
+                   column + 1, row + 1);
+    }
+    event->accept();
+    // A screen reader says the swatch the keyboard is on.
+    if (SwatchCursor - 1 < ImPodBarwiki->Parts.size())
+        ImPodBarwiki->setAccessibleDescription(ImPodBarwiki->Parts[SwatchCursor - 1].Name);
+    Mark->Refresh();
+}
+
+void TFGlowny::ImPodObrazKeyPress(QKeyEvent *event)
+{
+    const int step = event->modifiers() & Qt::ShiftModifier ? CrosshairLongStep : CrosshairStep;
+    QPoint moved = CanvasCursor;
+    switch (event->key()) {
+    case Qt::Key_Left: moved.rx() -= step; break;
+    case Qt::Key_Right: moved.rx() += step; break;
+    case Qt::Key_Up: moved.ry() -= step; break;
+    case Qt::Key_Down: moved.ry() += step; break;
+    default:
+        if (!IsPressKey(event))
+            return;
+        event->accept();
+        ImPodObrazMouseDown(event->modifiers() & Qt::ShiftModifier ? Qt::RightButton : Qt::LeftButton,
+                            CanvasCursor);
+        return;
+    }
+    // The crosshair stays on the part of the picture that is shown.
+    CanvasCursor = QPoint(std::clamp(moved.x(), 0, Layout::Canvas::Size.width() - 1),
+                          std::clamp(moved.y(), 0, Layout::Canvas::Size.height() - 1));
+    event->accept();
+    Mark->Refresh();
 }
 
 void TFGlowny::ShowAtStart()
@@ -197,6 +348,11 @@ void TFGlowny::ShowAtStart()
         showMaximized();
     else
         show();
+    // The parent's option: the keyboard's mark at once, on the first control.
+    if (Options.KeyboardFromStart) {
+        Keys->SetAlways(true);
+        LOpenMiniatury->setFocus(Qt::TabFocusReason);
+    }
 }
 
 void TFGlowny::FormShow()
@@ -228,6 +384,7 @@ void TFGlowny::FormShow()
 void TFGlowny::WindowedMode()
 {
     setWindowState(Qt::WindowNoState);
+    ScalePanel(1.0);
     resize(L::ArtworkSize);
     PTlo->move(0, 0);
 }
@@ -247,8 +404,47 @@ void TFGlowny::FullScreenMode()
 
 void TFGlowny::CentrePanel()
 {
-    PTlo->move(CentredPanelOffset(width(), L::ArtworkSize.width()),
-               CentredPanelOffset(height(), L::ArtworkSize.height()));
+    // With the parent's option the panel fills the window as far as its
+    // shape allows; otherwise it keeps its size on black.
+    ScalePanel(Options.FillScreen ? FillScale(size(), L::ArtworkSize) : 1.0);
+    PTlo->move(CentredPanelOffset(width(), PTlo->width()),
+               CentredPanelOffset(height(), PTlo->height()));
+}
+
+void TFGlowny::ScalePanel(double scale)
+{
+    if (DesignPlaces.empty()) {
+        // The places the controls were made with are their 1x places.
+        for (QWidget *control : PTlo->findChildren<QWidget *>())
+            DesignPlaces.emplace_back(control, control->geometry());
+    }
+    if (scale == PanelScale)
+        return;
+    PanelScale = scale;
+    PTlo->resize(ScaledRect(QRect(QPoint(0, 0), L::ArtworkSize), scale).size());
+    for (const auto &[control, place] : DesignPlaces) {
+        // A picture fills its own panel, whatever the rounding of the panel.
+        auto *picture = qobject_cast<PictureBox *>(control);
+        if (picture && control->parentWidget() != PTlo)
+            control->setGeometry(QRect(QPoint(0, 0), control->parentWidget()->size()));
+        else
+            control->setGeometry(ScaledRect(place, scale));
+        if (picture)
+            picture->setZoom(scale);
+    }
+    QFont captionFont = LNazwaPliku->font();
+    captionFont.setPixelSize(int(std::lround(11 * scale)));
+    LNazwaPliku->setFont(captionFont);
+}
+
+QPoint TFGlowny::BrowserSpot() const
+{
+    // The browser keeps its own size; on a larger panel it stands at the
+    // centre of the place it covers at 1x.
+    const QRect place(L::BrowserOffset, Layout::Browser::ClientSize);
+    const QRect scaled = ScaledRect(place, PanelScale);
+    return scaled.topLeft() + QPoint((scaled.width() - place.width()) / 2,
+                                     (scaled.height() - place.height()) / 2);
 }
 
 void TFGlowny::resizeEvent(QResizeEvent *event)
@@ -289,7 +485,7 @@ void TFGlowny::LOpenMiniaturyClick()
         return;
     if (Works.TakeLibraryChanged())
         RescanLibrary();
-    FMiniatury->SetArtworkOrigin(PTlo->mapToGlobal(QPoint(0, 0)));
+    FMiniatury->SetArtworkOrigin(PTlo->mapToGlobal(BrowserSpot() - L::BrowserOffset));
     FMiniatury->exec();
 }
 
@@ -354,6 +550,14 @@ void TFGlowny::ShowPaletteSet()
     const QString name = PaletteImageName(State.PaletteSet);
     LoadResourceImage(name, swatches);
     ImPodBarwiki->setImage(swatches, ArtworkNames::NamedPath(name));
+    const int set = std::clamp(State.PaletteSet, 1, int(std::size(Texts::SetNames)));
+    ImPodBarwiki->setAccessibleName(Texts::AccessibleSwatches.arg(Texts::SetNames[set - 1]));
+    QList<PicturePart> parts;
+    for (int cell = 1; cell <= Layout::Swatch::Columns * Layout::Swatch::Rows; ++cell)
+        parts.append({Layout::Swatch::SquareRect(cell),
+                      Texts::AccessibleSwatch.arg(cell).arg(ColourName(SwatchColour(State.PaletteSet, cell)))});
+    ImPodBarwiki->Parts = parts;
+    ImPodBarwiki->setAccessibleDescription(parts[SwatchCursor - 1].Name);
 }
 
 void TFGlowny::ShowIndicators()
@@ -361,19 +565,27 @@ void TFGlowny::ShowIndicators()
     LAktGora->setColour(ColourToQRgb(State.LeftColour));
     LAktDol1->setColour(ColourToQRgb(State.RightColour));
     LAktDol2->setColour(ColourToQRgb(State.RightColour));
+    LAktGora->setAccessibleName(Texts::AccessibleLeftColour.arg(ColourName(State.LeftColour)));
+    const QString right = Texts::AccessibleRightColour.arg(ColourName(State.RightColour));
+    LAktDol1->setAccessibleName(right);
+    LAktDol2->setAccessibleName(right);
 }
 
 void TFGlowny::ImPodBarwikiMouseDown(Qt::MouseButton button, QPoint point)
 {
     const SwatchHit hit = SwatchHitAt(point);
-    if (button == Qt::LeftButton) {
-        State.LeftColour = PaletteColour(State.PaletteSet, hit.Column, hit.Row);
-        LAktGora->setColour(ColourToQRgb(State.LeftColour));
-    } else if (button == Qt::RightButton) {
-        State.RightColour = PaletteColour(State.PaletteSet, hit.Column, hit.Row);
-        LAktDol1->setColour(ColourToQRgb(State.RightColour));
-        LAktDol2->setColour(ColourToQRgb(State.RightColour));
-    }
+    PickColour(button, hit.Column, hit.Row);
+}
+
+void TFGlowny::PickColour(Qt::MouseButton button, int column, int row)
+{
+    if (button == Qt::LeftButton)
+        State.LeftColour = PaletteColour(State.PaletteSet, column, row);
+    else if (button == Qt::RightButton)
+        State.RightColour = PaletteColour(State.PaletteSet, column, row);
+    else
+        return;
+    ShowIndicators();
 }
 
 static MouseButton CanvasButton(Qt::MouseButton button)
@@ -445,6 +657,8 @@ void TFGlowny::RescanLibrary()
 void TFGlowny::OpenOnCanvas(const QString &path, const std::function<QString()> &show)
 {
     LNazwaPliku->setText(show());
+    LNazwaPliku->setAccessibleName(Texts::AccessibleCaption.arg(LNazwaPliku->text()));
+    ImPodObraz->setAccessibleName(Texts::AccessibleCanvas.arg(LNazwaPliku->text()));
     Works.PictureOpened(path, LNazwaPliku->text());
     ImPodObraz->update();
 }

@@ -3,16 +3,23 @@
 #include "app/WorkKeeper.h"
 #include "colouring/Canvas.h"
 #include "common/ProgramState.h"
+#include "layout/Layout.h"
 #include "library/AddPictures.h"
+#include "settings/ParentOptions.h"
 
 #include <QDialog>
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <utility>
+#include <vector>
 
 class Hotspot;
 class PictureBox;
 class ColourPatch;
+class FocusMark;
+class KeyboardUse;
+class QKeyEvent;
 class QLabel;
 class QPrinter;
 class TFMiniatury;
@@ -84,7 +91,9 @@ public:
     // messages then come in the error box of their own.
     void OpenAddedPictures(const QStringList &files);
     // Whether a file opened or dropped waits for the parent's "Tak" before
-    // it becomes pages (a parent's option; on in the program).
+    // it becomes pages: the parent's option (on unless the options say
+    // otherwise), set by the program's start; a window made by a test asks
+    // only when told to.
     bool AskBeforeAdding = false;
     // Whether files dropped or opened are still being prepared.
     bool AddingPictures() const;
@@ -94,6 +103,28 @@ public:
 
     void ShowPaletteSet();
     void ShowIndicators();
+
+    // Keys on the focused swatches and canvas: the arrows move the swatch
+    // chosen or the crosshair (Shift: further), Enter or Space picks the
+    // swatch or fills the region under the crosshair with the left colour,
+    // with Shift the right one.
+    void ImPodBarwikiKeyPress(QKeyEvent *event);
+    void ImPodObrazKeyPress(QKeyEvent *event);
+    // F11: full screen and back, as the pen mark.
+    void SwitchModeKey();
+
+    // The swatch (1 to 20, row by row) the keyboard is on, and the canvas
+    // pixel under the crosshair.
+    int SwatchCursor = 1;
+    QPoint CanvasCursor{Layout::Canvas::Size.width() / 2, Layout::Canvas::Size.height() / 2};
+    // How far the crosshair moves for an arrow key, and with Shift.
+    static constexpr int CrosshairStep = 5;
+    static constexpr int CrosshairLongStep = 40;
+
+    // Whether the keyboard's focus mark is shown (shared with the browser and
+    // the about window), and the mark over the panel.
+    KeyboardUse *Keys = nullptr;
+    FocusMark *Mark = nullptr;
 
     // Controls, named as in the layout; public so tests can press them.
     QWidget *PTlo = nullptr;
@@ -116,6 +147,10 @@ public:
     QWidget *PPodBarwiki = nullptr;
     PictureBox *ImPodBarwiki = nullptr;
 
+    // How many screen pixels a pixel of the panel takes: 1, except in full
+    // screen with the parent's option to fill the screen.
+    double PanelScale = 1.0;
+
     // The canvas: its bitmap, shown by ImPodObraz, and its undo record.
     PictureCanvas Canvas;
 
@@ -127,6 +162,10 @@ public:
     bool Dragging = false;
     QPoint DragPoint;
 
+    // The parent's options, read at start (the defaults in tests). Set
+    // before ShowAtStart.
+    ParentOptions Options;
+
     // Ends the program; replaced by tests, which must not quit the test runner.
     std::function<void()> EndProgram;
     // Lets the user set up the printer (the print dialog); false when the
@@ -135,12 +174,21 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // The first Tab, before any control has the focus, goes to the first
+    // control of the keyboard's order (Shift+Tab to the last).
+    bool focusNextPrevChild(bool next) override;
     void resizeEvent(QResizeEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
 private:
     void CreateControls();
+    // The keyboard's order of the controls, its mark and its keys.
+    void SetUpKeyboard();
+    // The names and roles a screen reader gives the controls.
+    void NameControls();
+    // The colour of swatch cell (column, row), 1-based, for a button.
+    void PickColour(Qt::MouseButton button, int column, int row);
     // Puts a picture on the canvas with show (which returns its caption) and
     // tells the work keeper which picture is now being coloured.
     void OpenOnCanvas(const QString &path, const std::function<QString()> &show);
@@ -153,9 +201,20 @@ private:
     // and the files that failed are thrown in one message.
     void FinishAddedPictures(const AddedPictures &added);
     void CentrePanel();
+    // Draws the panel and every control on it at the scale given: each
+    // control at its design place scaled, the pictures zoomed.
+    void ScalePanel(double scale);
+    // The browser's top-left corner on the panel as drawn.
+    QPoint BrowserSpot() const;
     // Lists the library's folders again after the works folder was made, so
     // that the browser shows it; the folder open in the browser stays open.
     void RescanLibrary();
+
+    // Every control of the panel with its place at 1x (in its parent), so
+    // that the panel can be drawn at any scale and back.
+    std::vector<std::pair<QWidget *, QRect>> DesignPlaces;
+    // The controls in the keyboard's order.
+    QList<QWidget *> KeyOrder;
 
     ProgramState &State;
     TFMiniatury *FMiniatury = nullptr;

@@ -9,8 +9,10 @@
 #include "library/PictureLibrary.h"
 #include "widgets/Controls.h"
 #include "widgets/ErrorBox.h"
+#include "widgets/Keyboard.h"
 
 #include <QHideEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QShowEvent>
 #include <algorithm>
@@ -127,6 +129,12 @@ void TFMiniatury::CreateControls()
         image->setToolTip(hint);
         connect(image, &PictureBox::clicked, this,
                 [this, handler] { Guarded(this, [&] { (this->*handler)(); }); });
+        connect(image, &PictureBox::keyPressed, this, [this, handler](QKeyEvent *event) {
+            if (!IsPressKey(event))
+                return;
+            event->accept();
+            Guarded(this, [&] { (this->*handler)(); });
+        });
     };
     arrow(PButWstecz, ImButWstecz, B::PButWstecz, "ImButWstecz", ArtworkNames::Wstecz,
           Texts::HintPreviousPage, &TFMiniatury::ImButWsteczClick);
@@ -155,6 +163,142 @@ void TFMiniatury::CreateControls()
     PWyborMiniatury->hide();
 
     CreateFolderButton(4);
+
+    // The keyboard's order: the folder column from the top, the thumbnails
+    // column by column, the page arrows and the close arrow.
+    QList<QWidget *> order{ImButFolderUp};
+    for (PictureBox *button : ImBut)
+        order << button;
+    order << ImButFolderDown;
+    for (Hotspot *cell : LMini)
+        order << cell;
+    order << ImButWstecz << ImButDalej << ImClose;
+    for (QWidget *control : order)
+        control->setFocusPolicy(Qt::TabFocus);
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
+    // What a screen reader says: the folder buttons and cells get their
+    // names as they are drawn; each arrow is a button named by its hint.
+    setAccessibleName(Texts::AccessibleBrowser);
+    PPodTlo->setAccessibleName(Texts::AccessibleBrowser);
+    ImTlo->setAccessibleName(Texts::AccessibleBackground);
+    PPodMiniatury->setAccessibleName(Texts::AccessibleThumbnails);
+    ImMiniatury->setAccessibleName(Texts::AccessibleThumbnails);
+    const std::pair<PictureBox *, QString> arrows[] = {
+        {ImButWstecz, Texts::HintPreviousPage}, {ImButDalej, Texts::HintNextPage},
+        {ImClose, Texts::AccessibleCloseBrowser}, {ImButFolderUp, Texts::HintFoldersBefore},
+        {ImButFolderDown, Texts::HintFoldersAfter}};
+    for (const auto &[arrow, name] : arrows) {
+        arrow->AccessibleRole = QAccessible::Button;
+        arrow->setAccessibleName(name);
+        arrow->parentWidget()->setAccessibleName(name);
+    }
+    for (std::size_t i = 0; i < ImBut.size(); ++i) {
+        ImBut[i]->AccessibleRole = QAccessible::Button;
+        ImBut[i]->setAccessibleName(Texts::AccessibleFolderButton.arg(int(i) + 1));
+        PBut[i]->setAccessibleName(Texts::AccessibleFolderButton.arg(int(i) + 1));
+    }
+    PWyborMiniatury->setAccessibleName(Texts::AccessibleIconChooser);
+    ImWyborMiniatury->setAccessibleName(Texts::AccessibleIconChooser);
+}
+
+void TFMiniatury::SetKeyboardUse(KeyboardUse *keys)
+{
+    Mark = new FocusMark(PPodTlo, keys);
+}
+
+QWidget *TFMiniatury::FolderButtonToFocus() const
+{
+    const int open = State.CurrentFolder - FolderPage * FolderButtonCount;
+    if (open >= 1 && open <= FolderButtonCount && PBut[std::size_t(open - 1)]->isVisibleTo(this))
+        return ImBut[std::size_t(open - 1)];
+    for (std::size_t i = 0; i < PBut.size(); ++i) {
+        if (PBut[i]->isVisibleTo(this))
+            return ImBut[i];
+    }
+    return ImClose;
+}
+
+void TFMiniatury::MoveFocus(int key)
+{
+    QWidget *focused = focusWidget();
+    const auto folder = std::find(ImBut.begin(), ImBut.end(), focused);
+    const auto cell = std::find(LMini.begin(), LMini.end(), focused);
+    auto shown = [this](QWidget *w) { return w->isVisibleTo(this); };
+    if (folder != ImBut.end()) {
+        const int i = int(folder - ImBut.begin());
+        if (key == Qt::Key_Right) {
+            if (shown(LMini[0]))
+                LMini[0]->setFocus(Qt::TabFocusReason);
+            return;
+        }
+        const int step = key == Qt::Key_Up ? -1 : key == Qt::Key_Down ? 1 : 0;
+        if (step == 0)
+            return;
+        const int next = i + step;
+        if (next >= 0 && next < FolderButtonCount && shown(PBut[std::size_t(next)])) {
+            ImBut[std::size_t(next)]->setFocus(Qt::TabFocusReason);
+        } else if (step < 0 && shown(PButFolderUp)) {
+            ImButFolderUpClick();
+            ImBut[std::size_t(FolderButtonCount - 1)]->setFocus(Qt::TabFocusReason);
+        } else if (step > 0 && shown(PButFolderDown)) {
+            ImButFolderDownClick();
+            ImBut[0]->setFocus(Qt::TabFocusReason);
+        }
+        return;
+    }
+    if (cell != LMini.end()) {
+        // Cells are numbered column by column, three to a column.
+        const int k = int(cell - LMini.begin());
+        const int column = k / 3, row = k % 3;
+        int next = -1;
+        switch (key) {
+        case Qt::Key_Up: next = row > 0 ? k - 1 : -1; break;
+        case Qt::Key_Down: next = row < 2 ? k + 1 : -1; break;
+        case Qt::Key_Right: next = column < 2 ? k + 3 : -1; break;
+        case Qt::Key_Left:
+            if (column == 0) {
+                FolderButtonToFocus()->setFocus(Qt::TabFocusReason);
+                return;
+            }
+            next = k - 3;
+            break;
+        }
+        if (next >= 0 && shown(LMini[std::size_t(next)]))
+            LMini[std::size_t(next)]->setFocus(Qt::TabFocusReason);
+        return;
+    }
+    // From the arrows, or from nowhere: back to the folders.
+    FolderButtonToFocus()->setFocus(Qt::TabFocusReason);
+}
+
+void TFMiniatury::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        Guarded(this, [&] { MoveFocus(event->key()); });
+        return;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: {
+        QWidget *arrow = event->key() == Qt::Key_PageUp ? PButWstecz : PButDalej;
+        if (arrow->isVisibleTo(this)) {
+            FocusFirstCell = true;
+            Guarded(this, [&] {
+                if (event->key() == Qt::Key_PageUp)
+                    ImButWsteczClick();
+                else
+                    ImButDalejClick();
+            });
+        }
+        return;
+    }
+    default:
+        QDialog::keyPressEvent(event);
+    }
 }
 
 void TFMiniatury::CreateFolderButton(int n)
@@ -167,6 +311,12 @@ void TFMiniatury::CreateFolderButton(int n)
     image->setObjectName(QStringLiteral("ImBut%1").arg(n));
     image->setCursor(Qt::PointingHandCursor);
     image->setToolTip(Texts::HintFolder);
+    connect(image, &PictureBox::keyPressed, this, [this, n](QKeyEvent *event) {
+        if (!IsPressKey(event))
+            return;
+        event->accept();
+        Guarded(this, [&] { ImButMouseDown(n, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, false); });
+    });
     connect(image, &PictureBox::pressedEvent, this, [this, n](QMouseEvent *event) {
         Guarded(this, [&] {
             ImButMouseDown(n, event->button(), event->buttons(), event->modifiers(),
@@ -205,6 +355,10 @@ void TFMiniatury::FormShow()
     if (ArtworkOrigin)
         move(*ArtworkOrigin + Layout::Main::BrowserOffset);
     PrepareBrowser();
+    // The keyboard starts on the open folder's button.
+    QWidget *focused = focusWidget();
+    if (!focused || !focused->isVisibleTo(this))
+        FolderButtonToFocus()->setFocus(Qt::TabFocusReason);
 }
 
 void TFMiniatury::PrepareBrowser()
@@ -249,6 +403,9 @@ void TFMiniatury::DrawFolderIcons()
                                             QString::fromLatin1(ArtworkNames::IkonyFolderPicture),
                                             Sheet::IconRect(icon));
         ImBut[std::size_t(n - 1)]->setToolTip(State.FolderList[f - 1]);
+        const QString name = Texts::AccessibleFolderButton.arg(State.FolderList[f - 1]);
+        ImBut[std::size_t(n - 1)]->setAccessibleName(name);
+        PBut[std::size_t(n - 1)]->setAccessibleName(name);
     }
 }
 
@@ -366,6 +523,11 @@ void TFMiniatury::PageCellDrawn(const PageCell &cell)
     Hotspot *hotspot = LMini[std::size_t(k - 1)];
     hotspot->show();
     hotspot->setToolTip(cell.Hint);
+    hotspot->setAccessibleName(Texts::AccessibleThumbnail.arg(State.FileList.value(cell.Index, cell.Hint)));
+    if (FocusFirstCell && k == 1) {
+        FocusFirstCell = false;
+        hotspot->setFocus(Qt::TabFocusReason);
+    }
 }
 
 void TFMiniatury::PageFinished()

@@ -13,8 +13,11 @@
 #include <memory>
 #include <optional>
 
+class FocusMark;
 class Hotspot;
+class KeyboardUse;
 class PictureBox;
+class QKeyEvent;
 class QMouseEvent;
 
 // Whether a press on a folder button opens the icon chooser instead of the
@@ -122,6 +125,15 @@ public:
     void ImButFolderUpClick();
     void ImButFolderDownClick();
 
+    // The keyboard's mark, shown as in the main window.
+    void SetKeyboardUse(KeyboardUse *keys);
+    FocusMark *Mark = nullptr;
+    // Arrow keys: between the folder buttons (up and down, paging the
+    // column at its ends) and the thumbnails (in their 3 x 3 grid); left of
+    // the first column is the open folder's button, right of a folder button
+    // the first thumbnail.
+    void MoveFocus(int key);
+
     // Where thumbnails are kept between runs; the user's cache folder unless
     // set otherwise (tests keep theirs in a temporary folder).
     void SetThumbnailCache(std::shared_ptr<ThumbnailCache> cache);
@@ -135,6 +147,8 @@ signals:
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    // Arrows, PageUp and PageDown; Escape closes as in any dialog.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void CreateControls();
@@ -151,5 +165,9 @@ private:
     // The window closed while a page was still coming; the next showing
     // draws that page again instead of leaving it half done.
     bool PageLeftUnfinished = false;
+    // A page turned by a key: its first thumbnail takes the focus when drawn.
+    bool FocusFirstCell = false;
+    // The folder button of the open folder, or the first one shown.
+    QWidget *FolderButtonToFocus() const;
     std::optional<QPoint> ArtworkOrigin;
 };

@@ -9,11 +9,13 @@
 #include "common/Files.h"
 #include "common/ProgramState.h"
 #include "imaging/PrepareWorker.h"
+#include "settings/ParentOptions.h"
 #include "widgets/ErrorBox.h"
 
 #include "common/Texts.h"
 #include <QApplication>
 #include <QFileInfo>
+#include <cstdio>
 #include <vector>
 
 int main(int argc, char *argv[])
@@ -65,16 +67,24 @@ int main(int argc, char *argv[])
     if (one.Start(files) == OneProgram::Outcome::HandedOver)
         return 0;
 
+    // The parent's options, read once; a value that is neither yes nor no
+    // is said on standard error and left at its default.
+    const ParentOptions options = ReadParentOptions();
+    for (const QString &warning : options.Warnings)
+        std::fputs(("barwiki: " + warning + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
+
     // The three windows, in this order; they live until the program ends. The
     // browser must exist before the main window's start-up paints into it.
     ProgramState state;
     TFGlowny FGlowny(state);
+    FGlowny.Options = options;
     TFMiniatury FMiniatury(state, &FGlowny);
     TFAbout FAbout(state, &FGlowny);
     FGlowny.SetWindows(&FMiniatury, &FAbout);
 
-    // A file opened by mistake costs the parent one "Nie".
-    FGlowny.AskBeforeAdding = true;
+    // A file opened by mistake costs the parent one "Nie" (unless the
+    // parent's options say not to ask).
+    FGlowny.AskBeforeAdding = options.AskBeforeAdding;
     FGlowny.ShowAtStart();
     // Files given to open ("Open with"): added to "Moje obrazki", the first shown.
     if (!files.isEmpty())

@@ -30,6 +30,66 @@ inline const QString HintFolder = QStringLiteral("Folder");
 inline const QString HintFoldersBefore = QStringLiteral("Poprzednie foldery");
 inline const QString HintFoldersAfter = QStringLiteral("Następne foldery");
 
+// Names a screen reader says for the windows' controls, where a control
+// has no hint of its own or shares it.
+inline const QString AccessibleFocusMark = QStringLiteral("Znacznik klawiatury");
+
+// The main window. %1 is the name of a colour, a set or a picture.
+inline const QString AccessiblePanel = QStringLiteral("Kolorowanka");
+inline const QString AccessibleBackground = QStringLiteral("Tło okna");
+inline const QString AccessibleTitleBar = QStringLiteral("Pasek tytułu");
+inline const QString AccessibleWindowMode = QStringLiteral("Pełny ekran albo okno");
+inline const QString AccessibleHelp = QStringLiteral("Pomoc i informacje o programie");
+inline const QString AccessibleLeftColour = QStringLiteral("Kolor lewego przycisku myszy: %1");
+inline const QString AccessibleRightColour = QStringLiteral("Kolor prawego przycisku myszy: %1");
+inline const QString AccessibleCaption = QStringLiteral("Nazwa obrazka: %1");
+inline const QString AccessibleNoCaption = QStringLiteral("Nazwa obrazka: brak");
+inline const QString AccessibleCanvasFrame = QStringLiteral("Ramka obrazka");
+inline const QString AccessibleCanvas = QStringLiteral("Obrazek do kolorowania: %1");
+inline const QString AccessibleStartPicture = QStringLiteral("obrazek na powitanie");
+inline const QString AccessibleSwatchFrame = QStringLiteral("Ramka kolorów");
+inline const QString AccessibleSwatches = QStringLiteral("Kolory zestawu: %1");
+// %1 is the swatch's number (1 to 20), %2 its colour in words.
+inline const QString AccessibleSwatch = QStringLiteral("kolor %1: %2");
+// %1 is the set's name below.
+inline const QString AccessibleSet = QStringLiteral("Zestaw kolorów: %1");
+// The ten colour sets, in the order of their numbers.
+inline const QString SetNames[] = {
+    QStringLiteral("podstawowe"), QStringLiteral("pastelowe"), QStringLiteral("artystyczne"),
+    QStringLiteral("szare"), QStringLiteral("niebieskie"), QStringLiteral("czerwone"),
+    QStringLiteral("zielone"), QStringLiteral("pomarańczowe"), QStringLiteral("fioletowe"),
+    QStringLiteral("żółte"),
+};
+// The browser. %1 is a folder's or a picture's name.
+inline const QString AccessibleBrowser = QStringLiteral("Wybierz obrazek do kolorowania");
+inline const QString AccessibleThumbnails = QStringLiteral("Miniaturki obrazków");
+inline const QString AccessibleFolderButton = QStringLiteral("Folder: %1");
+inline const QString AccessibleThumbnail = QStringLiteral("Obrazek: %1");
+inline const QString AccessibleIconChooser = QStringLiteral("Wybór ikony folderu");
+inline const QString AccessibleCloseBrowser = QStringLiteral("Zamknij okno z miniaturkami");
+// The about window.
+inline const QString AccessibleAbout = QStringLiteral("O programie Barwiki");
+inline const QString AccessibleAboutPicture = QStringLiteral("Barwiki 1.0 – kolorowanka dla dzieci");
+inline const QString AccessibleOpenHelp = QStringLiteral("Pomoc dla rodziców");
+inline const QString AccessibleCloseAbout = QStringLiteral("Zamknij");
+
+// Colours in words, for a screen reader: the shade (light or dark) is put
+// before the name of the hue as one word ("jasnoniebieski").
+inline const QString ColourWhite = QStringLiteral("biały");
+inline const QString ColourBlack = QStringLiteral("czarny");
+inline const QString ColourGrey = QStringLiteral("szary");
+inline const QString ColourLight = QStringLiteral("jasno");
+inline const QString ColourDark = QStringLiteral("ciemno");
+inline const QString ColourRed = QStringLiteral("czerwony");
+inline const QString ColourOrange = QStringLiteral("pomarańczowy");
+inline const QString ColourBrown = QStringLiteral("brązowy");
+inline const QString ColourYellow = QStringLiteral("żółty");
+inline const QString ColourGreen = QStringLiteral("zielony");
+inline const QString ColourTurquoise = QStringLiteral("turkusowy");
+inline const QString ColourBlue = QStringLiteral("niebieski");
+inline const QString ColourViolet = QStringLiteral("fioletowy");
+inline const QString ColourPink = QStringLiteral("różowy");
+
 // The help page could not be shown: the desktop has no program for web pages.
 inline const QString CannotOpenHelp = QStringLiteral(
     "Nie można otworzyć pomocy: na tym komputerze nie ma programu do oglądania stron "
@@ -94,6 +154,10 @@ inline const QString CannotWriteSettingsNoFolder = QStringLiteral(
     "Nie można zapisać pliku ustawień: nie udało się ustalić folderu konfiguracji użytkownika");
 inline const QString CauseUnknownPath = QStringLiteral("nieznana ścieżka pliku");
 inline const QString CauseCannotCreateFolder = QStringLiteral("folder „%1” nie istnieje i nie można go utworzyć");
+
+// The parent's options file. %1 is the file, %2 the key, %3 the value.
+inline const QString BadParentOption = QStringLiteral(
+    "w pliku opcji „%1” wartość „%3” klucza %2 nie jest ani „tak”, ani „nie”; pominięto ją");
 
 // Loading pictures. %1 is the file's name, %2 the cause.
 inline const QString CannotLoadPicture = QStringLiteral("Nie można wczytać obrazka „%1”: %2.");
@@ -226,7 +290,27 @@ inline const QString CommandLineHelp = QStringLiteral(
     "dokumenty PDF, z których każda strona staje się osobnym obrazkiem.\n"
     "Obrazek ma 580 × 400 pikseli; dodany plik nigdy nie zastępuje obrazka,\n"
     "który już jest w folderze, a plik dodany wcześniej nie jest dodawany\n"
-    "ponownie.\n");
+    "ponownie.\n"
+    "\n"
+    "Opcje rodzica: plik /etc/xdg/barwiki/opcje.ini (dla wszystkich kont)\n"
+    "i ~/.config/barwiki/opcje.ini (dla jednego konta, ważniejszy), w sekcji\n"
+    "[Barwiki], każda z wartością „tak” albo „nie”:\n"
+    "  pelny_ekran_wypelnia  pełny ekran wypełnia cały ekran powiększonym oknem\n"
+    "                        zamiast pokazywać je w jego rozmiarze na czarnym\n"
+    "                        tle (domyślnie: nie)\n"
+    "  klawiatura_od_startu  znacznik klawiatury widać od początku, a nie\n"
+    "                        dopiero po naciśnięciu klawisza (domyślnie: nie)\n"
+    "  pytaj_przed_dodaniem  przed zamianą otwartego pliku w obrazki program\n"
+    "                        pyta o zgodę (domyślnie: tak)\n"
+    "\n"
+    "Klawisze: Tab i Shift+Tab przechodzą między przyciskami, Enter albo spacja\n"
+    "naciska przycisk; na kolorach strzałki wybierają kolor, Enter bierze go\n"
+    "na lewy przycisk myszy, Shift+Enter na prawy; na obrazku strzałki\n"
+    "przesuwają celownik (z Shift dalej), Enter wypełnia pole lewym kolorem,\n"
+    "Shift+Enter prawym. W oknie z miniaturkami strzałki przechodzą między\n"
+    "folderami i miniaturkami, PageUp i PageDown zmieniają stronę, Enter\n"
+    "otwiera, Escape zamyka. F11 przełącza pełny ekran; Ctrl+Z cofa, Ctrl+C\n"
+    "kopiuje, Ctrl+S zapisuje, Ctrl+P drukuje.\n");
 
 // Resizing pictures (the thumbnails' resampler). %1 is one of the causes
 // below; the sizes are in pixels.

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "settings/ParentOptions.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -292,6 +294,11 @@ private slots:
         if (option != QLatin1String("--version")) {
             for (const char *listed : {"--add FOLDER PLIK...", "-h, --help", "--version", "Moje obrazki"})
                 QVERIFY2(lines.join(QLatin1Char('\n')).contains(QString::fromUtf8(listed)), listed);
+            // The parent's options file and each of its keys.
+            for (const QString &listed : {QStringLiteral("/etc/xdg/") + ParentOptionsFile,
+                                          QStringLiteral("~/.config/") + ParentOptionsFile,
+                                          KeyFillScreen, KeyKeyboardFromStart, KeyAskBeforeAdding})
+                QVERIFY2(lines.join(QLatin1Char('\n')).contains(listed), qPrintable(listed));
         }
     }
 };
