@@ -5,6 +5,7 @@ first: "Nie" adds nothing; "Tak" makes the picture into a page in the library
 folder "Moje obrazki", on the canvas exactly as written there, ready to take
 a fill. A second start, as when the file is opened again, hands it to the
 running program and ends: the file is known, nothing is added or asked.
+With the parent's option not to ask, a file opened becomes a page at once.
 
     e2e_open_with.py <barwiki executable> <Obrazki folder of the build>
 """
@@ -79,6 +80,18 @@ def test(workdir, sessions):
     time.sleep(2)
     check(len(session.windows()) == 1, "a question or a second window after opening the file again")
     check(os.listdir(folder) == ["domek z sieci.png"], f"Moje obrazki holds {os.listdir(folder)}")
+
+    # The parent's option not to ask: another picture becomes a page at once.
+    session.stop_program_now()
+    options = os.path.join(session.env["XDG_CONFIG_HOME"], "barwiki")
+    os.makedirs(options, exist_ok=True)
+    with open(os.path.join(options, "opcje.ini"), "w", encoding="utf-8") as f:
+        f.write("[Barwiki]\npytaj_przed_dodaniem=nie\n")
+    other = os.path.join(workdir, "drugi domek.jpg")
+    subprocess.run(["/usr/bin/convert", picture, "-flop", other], check=True, timeout=30)
+    session.start_program(other)
+    poll(lambda: os.path.isfile(os.path.join(folder, "drugi domek.png")), "the page added without asking")
+    check(len(session.windows()) == 1, "a question asked against the parent's option")
 
 
 if __name__ == "__main__":
