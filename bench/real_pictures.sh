@@ -47,7 +47,7 @@ simulate() {
     local clip=$root/usr/share/openclipart/svg
     local tux=$root/usr/share/tuxpaint
     local s n=0
-    mkdir -p "$inputs"/{lineart,cartoon,starter,manual,photo,wallpaper,scan,photo-page,big}
+    mkdir -p "$inputs"/{lineart,cartoon,starter,manual,document,photo,wallpaper,scan,photo-page,big}
     local lineart="food/fries_bw food/burrito_bw_ganson food/crawfish1_bw_ganson food/pizza_pepperoni_bw
                    food/sandwich_one_bw_jean-vic_01 animals/mammals/elephant_outline_matthe_r"
     for s in $lineart; do
@@ -74,6 +74,22 @@ simulate() {
              moonlight-theme/wallpaper/contents/images/1920x1080.svg; do
         [ -e "$inputs/wallpaper/${s%%/*}.svg" ] || [ ! -e "$root/usr/share/desktop-base/$s" ] || cp "$root/usr/share/desktop-base/$s" "$inputs/wallpaper/${s%%/*}.svg"
     done
+
+    # Documents of drawings and text together: a PDF of two cartoons around
+    # the manual's reference card, and a TIFF of three pages as a scanner
+    # saves a stack of sheets (a drawing, a blank sheet, a drawing).
+    if [ ! -e "$inputs/document/mixed.pdf" ]; then
+        rsvg-convert -f pdf -o "$top/a.pdf" "$clip/animals/mammals/cartoon_cat_gerald_g._01.svg"
+        rsvg-convert -f pdf -o "$top/b.pdf" "$clip/food/crawfish1_bw_ganson.svg"
+        pdfunite "$top/a.pdf" "$root/usr/share/doc/asymptote/asyRefCard.pdf" "$top/b.pdf" "$inputs/document/mixed.pdf"
+        rm -f "$top/a.pdf" "$top/b.pdf"
+    fi
+    if [ ! -e "$inputs/document/pages.tif" ]; then
+        rsvg-convert -w 1200 -b white -o "$top/a.png" "$clip/food/fries_bw.svg"
+        rsvg-convert -w 1200 -b white -o "$top/b.png" "$clip/animals/mammals/bunny_01.svg"
+        convert "$top/a.png" -size 1200x1600 xc:white "$top/b.png" -compress lzw "$inputs/document/pages.tif"
+        rm -f "$top/a.png" "$top/b.png"
+    fi
 
     # Scans at 300 dpi: paper tone and light falling off across the sheet,
     # a small tilt, then one of: the scanner's white border, the sheet's
@@ -144,7 +160,7 @@ cp "$program" "$run/barwiki"
 mkdir -p "$run/Obrazki"
 results=$run/results.tsv
 : > "$results"
-for kind in lineart cartoon starter manual photo wallpaper scan photo-page big; do
+for kind in lineart cartoon starter manual document photo wallpaper scan photo-page big; do
     for file in "$inputs/$kind"/*; do
         folder="$kind-$(basename "${file%.*}")"
         set +e
