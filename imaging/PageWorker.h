@@ -47,6 +47,8 @@ public:
     bool IsFinished() const { return Finished; }
     // After the end: the pages, or the message (then there are no pages).
     std::vector<PreparedPage> TakePages() { return std::move(Pages); }
+    // After the end with pages: the pages of the document left out.
+    std::vector<SkippedPage> TakeSkipped() { return std::move(Skipped); }
     const std::optional<QString> &Failure() const { return Message; }
 
     // While it runs: the worker's process (0 before it starts), whether it
@@ -74,6 +76,7 @@ private:
     WorkerProtocol::RecordReader Reader;
     bool Finished = false;
     std::vector<PreparedPage> Pages;
+    std::vector<SkippedPage> Skipped;
     std::optional<QString> Message;
 };
 
@@ -85,6 +88,8 @@ private:
 // The pages of a file a parent adds: the library's own formats (BMP, GIF,
 // PNG) prepared here, every other file in the worker. Throws BarwikiError
 // as PrepareFile does, and with Texts::CauseTooComplex or
-// Texts::CauseWorkerFailed when the worker had to be stopped or failed.
+// Texts::CauseWorkerFailed when the worker had to be stopped or failed. The
+// pages of a document left out are told in `skipped` when given.
 [[nodiscard]] std::vector<PreparedPage> PrepareAddedFile(const QString &path,
-                                                         const WorkerLimits &limits = {});
+                                                         const WorkerLimits &limits = {},
+                                                         std::vector<SkippedPage> *skipped = nullptr);

@@ -1,6 +1,7 @@
 #include "imaging/PrepareWorker.h"
 
 #include "common/Texts.h"
+#include "imaging/PaperSheet.h"
 #include "imaging/PrepareFile.h"
 #include "imaging/WorkerProtocol.h"
 #include "imaging/WorkerSandbox.h"
@@ -152,6 +153,7 @@ int RunPrepareWorker(int argc, char *argv[])
         (void)QImageReader::imageFormat(&buffer);
     }
 
+    StartImageProcessing();
     Send(WorkerProtocol::ReadyRecord(LockDownWorker(ReadableFolders())));
     const QByteArray probe = qgetenv("BARWIKI_WORKER_PROBE");
     if (!probe.isEmpty())
@@ -163,10 +165,18 @@ int RunPrepareWorker(int argc, char *argv[])
         return 0;
     }
     try {
+        std::vector<SkippedPage> skipped;
         const std::vector<PreparedPage> pages = PrepareOpenFile(
-            file, QString(), [](int page) { Send(WorkerProtocol::StartedRecord(page)); });
-        for (const PreparedPage &page : pages)
+            file, QString(), [](int page) { Send(WorkerProtocol::StartedRecord(page)); }, &skipped);
+        // Pages and skipped pages in the order of their numbers.
+        auto next = skipped.begin();
+        for (const PreparedPage &page : pages) {
+            for (; next != skipped.end() && next->Number < page.Number; ++next)
+                Send(WorkerProtocol::SkippedRecord(*next));
             Send(WorkerProtocol::PageRecord(page));
+        }
+        for (; next != skipped.end(); ++next)
+            Send(WorkerProtocol::SkippedRecord(*next));
         Send(WorkerProtocol::EndRecord());
     } catch (const PreparingError &e) {
         Send(WorkerProtocol::FailedRecord(WorkerProtocol::CauseCode(e.cause())));

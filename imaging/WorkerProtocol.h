@@ -17,20 +17,27 @@
 //   'S' started   u32 the page (from 1) or drawing (0) now being drawn
 //   'G' page      u32 number, u16 width, u16 height, width x height bytes of
 //                 grey (0 or 255), a finished page
+//   'K' skipped   u32 number, u32 reason (PageSkip): a page of a document
+//                 left out, with nothing to colour on it
 //   'F' failed    u32 the cause's code (WorkerCauses), last record
 //   'E' end       nothing, last record
 //
 // The program trusts none of it: RecordReader takes only records of the
 // exact sizes above, pages of the page size with black and white pixels
-// alone, page numbers that rise, at most MaxDocumentPages pages, and nothing
-// before 'R' or after the last record.
+// alone, page numbers that rise (pages and skipped pages together, each
+// started before), skipped pages of a document only and for a known reason,
+// at most MaxDocumentPages pages, and nothing before 'R' or after the last
+// record.
 namespace WorkerProtocol {
 
-enum class Type : char { Ready = 'R', Started = 'S', Page = 'G', Failed = 'F', End = 'E' };
+enum class Type : char {
+    Ready = 'R', Started = 'S', Page = 'G', Skipped = 'K', Failed = 'F', End = 'E'
+};
 
 QByteArray ReadyRecord(std::uint32_t sandbox);
 QByteArray StartedRecord(int page);
 QByteArray PageRecord(const PreparedPage &page);
+QByteArray SkippedRecord(const SkippedPage &page);
 QByteArray FailedRecord(int cause);
 QByteArray EndRecord();
 
@@ -56,6 +63,7 @@ public:
     // After 'F': the cause; after 'E': nothing.
     const std::optional<QString> &Failure() const { return Cause; }
     std::vector<PreparedPage> TakePages() { return std::move(Pages); }
+    std::vector<SkippedPage> TakeSkipped() { return std::move(Skipped); }
 
 private:
     bool TakeRecord(Type type, const QByteArray &payload, Event &event);
@@ -66,7 +74,9 @@ private:
     std::optional<std::uint32_t> Sandbox;
     std::optional<QString> Cause;
     int LastStarted = -1;
+    int LastNumber = -1;   // of the last page or skipped page
     std::vector<PreparedPage> Pages;
+    std::vector<SkippedPage> Skipped;
 };
 
 } // namespace WorkerProtocol
