@@ -142,7 +142,11 @@ void AddPages(const QString &folderPath, PageFolder &pageFolder, const QString &
 std::optional<std::vector<PreparedPage>> Prepared(const QString &file, AddedPictures &added)
 {
     try {
-        return PrepareAddedFile(file);
+        std::vector<SkippedPage> skipped;
+        std::vector<PreparedPage> pages = PrepareAddedFile(file, {}, &skipped);
+        if (!skipped.empty())
+            added.SkippedPages.push_back({file, std::move(skipped)});
+        return pages;
     } catch (const BarwikiError &e) {
         added.Failures << e.message();
     } catch (const std::bad_alloc &) {
@@ -212,8 +216,12 @@ void PictureAdding::Continue()
             const std::unique_ptr<PageWorker> worker = std::move(D->Worker);
             if (worker->Failure())
                 D->Added.Failures << *worker->Failure();
-            else
+            else {
+                std::vector<SkippedPage> skipped = worker->TakeSkipped();
+                if (!skipped.empty())
+                    D->Added.SkippedPages.push_back({file, std::move(skipped)});
                 AddPages(D->FolderPath, D->Folder, file, worker->TakePages(), D->Added);
+            }
             Continue();
         });
         D->Worker->Start(file);
