@@ -6,8 +6,10 @@
 
 namespace {
 
-// Less black than this is a page with a few specks: nearly blank.
+// Less black than this is a page with a few specks: nearly blank; unless it
+// has this many specks, when it is small print: text.
 constexpr double NearlyBlank = 0.005;
+constexpr int SmallPrint = 40;
 // Less than this share of the page enclosed in regions to colour is text, a
 // scribble or a graph: nothing to colour but the background.
 constexpr double LeastEnclosed = 0.03;
@@ -61,7 +63,7 @@ PageMeasure MeasurePage(const QImage &page)
 PageSkip JudgePage(const PageMeasure &measure)
 {
     if (measure.Black < NearlyBlank)
-        return PageSkip::NearlyBlank;
+        return measure.Specks >= SmallPrint ? PageSkip::NothingToColour : PageSkip::NearlyBlank;
     if (measure.Enclosed < LeastEnclosed)
         return PageSkip::NothingToColour;
     return PageSkip::None;

@@ -157,16 +157,17 @@ PageOutcome PrepareColouringPage(const QImage &picture, PictureSource source)
     };
     if (!HasColourAreas(colour))
         return judged(PreparePage(rgb), false);
-    // Flat clip art traces cleanly as it is; a drawing is never smoothed.
+    // Flat clip art traces cleanly as it is.
     const bool photo = source == PictureSource::Raster && IsPhoto(colour);
     PageOutcome flat{std::nullopt, PageSkip::PhotoNoise};
     if (!photo) {
         flat = judged(PreparePage(ColourOutlines(rgb, 0)), false);
-        if (source == PictureSource::Drawing || !flat.Page || MeasurePage(*flat.Page).Black <= MostCartoonBlack)
+        if (!flat.Page || MeasurePage(*flat.Page).Black <= MostCartoonBlack)
             return flat;
     }
-    // A photo, or clip art photographed or compressed into noise: smoothed
-    // more each time, until its outlines are regions to colour.
+    // A photo, clip art photographed or compressed into noise, or a drawing
+    // of fine shading: smoothed more each time, until its outlines are
+    // regions to colour.
     PageOutcome outcome{std::nullopt, PageSkip::PhotoNoise};
     for (int smoothing = 1; smoothing <= 3; ++smoothing) {
         outcome = judged(PreparePage(ColourOutlines(rgb, smoothing)), true);
