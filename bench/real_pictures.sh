@@ -132,7 +132,7 @@ simulate() {
     done
 
     # Very large: a 64 MP phone photo and a 1200 dpi A4 scan.
-    [ -e "$inputs/big/phone-64mp.jpg" ] || convert "$tux/templates/sheep.jpg" -resize 9248x6936! \
+    [ -e "$inputs/big/phone-64mp.jpg" ] || convert "$tux/templates/lighthouse.jpg" -resize 9248x6936! \
         -attenuate 0.3 +noise Gaussian -quality 90 "$inputs/big/phone-64mp.jpg"
     # ImageMagick's pixel cache would need more than its policy allows for
     # the whole 1200 dpi sheet: it is made in four strips of grey, joined
