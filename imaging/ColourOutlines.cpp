@@ -38,10 +38,33 @@ constexpr double ColourAreas = 0.02;
 constexpr int CommonColours = 24;
 constexpr double FlatPhoto = 0.72;
 
-cv::Mat Wrap(const QImage &rgb)
+// The picture as OpenCV's RGB: a grey one (Grayscale8) repeated in the three
+// channels.
+cv::Mat Wrap(const QImage &picture)
 {
-    return cv::Mat(rgb.height(), rgb.width(), CV_8UC3, const_cast<uchar *>(rgb.constBits()),
-                   std::size_t(rgb.bytesPerLine()));
+    if (picture.format() == QImage::Format_Grayscale8) {
+        const cv::Mat grey(picture.height(), picture.width(), CV_8UC1, const_cast<uchar *>(picture.constBits()),
+                           std::size_t(picture.bytesPerLine()));
+        cv::Mat rgb;
+        cv::cvtColor(grey, rgb, cv::COLOR_GRAY2RGB);
+        return rgb;
+    }
+    return cv::Mat(picture.height(), picture.width(), CV_8UC3, const_cast<uchar *>(picture.constBits()),
+                   std::size_t(picture.bytesPerLine()));
+}
+
+// Only the small copy of a grey picture is made RGB.
+cv::Mat SmallRgb(const QImage &picture, int side)
+{
+    const double scale = double(side) / std::max(picture.width(), picture.height());
+    if (picture.format() != QImage::Format_Grayscale8)
+        return cv::Mat();
+    const cv::Mat grey(picture.height(), picture.width(), CV_8UC1, const_cast<uchar *>(picture.constBits()),
+                       std::size_t(picture.bytesPerLine()));
+    cv::Mat small, rgb;
+    cv::resize(grey, small, cv::Size(), scale, scale, scale < 1 ? cv::INTER_AREA : cv::INTER_CUBIC);
+    cv::cvtColor(small, rgb, cv::COLOR_GRAY2RGB);
+    return rgb;
 }
 
 cv::Mat Resized(const cv::Mat &image, int side)
@@ -59,7 +82,8 @@ ColourMeasure MeasureColour(const QImage &rgb)
     ColourMeasure measure;
     if (rgb.isNull())
         return measure;
-    const cv::Mat small = Resized(Wrap(rgb), std::min(MeasuringSide, std::max(rgb.width(), rgb.height())));
+    const int side = std::min(MeasuringSide, std::max(rgb.width(), rgb.height()));
+    const cv::Mat small = rgb.format() == QImage::Format_Grayscale8 ? SmallRgb(rgb, side) : Resized(Wrap(rgb), side);
     cv::Mat lab;
     cv::cvtColor(small, lab, cv::COLOR_RGB2Lab);
     cv::Mat fill(lab.size(), CV_8U);

@@ -20,7 +20,8 @@ struct ColourMeasure
     double Flat = 0;   // share of the picture's pixels in its few most common colours
 };
 
-// How much of the picture (RGB888) is areas of colour, and how flat they are.
+// How much of the picture (RGB888 or Grayscale8) is areas of colour, and how
+// flat they are.
 [[nodiscard]] ColourMeasure MeasureColour(const QImage &rgb);
 
 // Whether a picture so measured has areas of colour to trace rather than
@@ -29,7 +30,7 @@ struct ColourMeasure
 // Whether it is a photo rather than flat clip art.
 [[nodiscard]] bool IsPhoto(const ColourMeasure &measure);
 
-// The picture (RGB888) as outlines: a Format_Grayscale8 picture, white with
+// The picture (RGB888 or Grayscale8) as outlines: a Format_Grayscale8 picture, white with
 // black lines. `smoothing` 0 for flat clip art; 1 and more smooth a photo
 // more and gather its colours into fewer, larger areas.
 [[nodiscard]] QImage ColourOutlines(const QImage &rgb, int smoothing);

@@ -35,16 +35,29 @@ constexpr double UnevenLight = 14;
 // picture, not a printed page; its fills must not be evened out to white.
 constexpr int GreyishSaturation = 40;
 
-cv::Mat Wrap(QImage &rgb)
+// A grey picture (a scan, as most are saved) is worked on as grey, a third
+// of the bytes; any other as RGB888.
+cv::Mat Wrap(QImage &picture)
 {
-    return cv::Mat(rgb.height(), rgb.width(), CV_8UC3, rgb.bits(), std::size_t(rgb.bytesPerLine()));
+    const int type = picture.format() == QImage::Format_Grayscale8 ? CV_8UC1 : CV_8UC3;
+    return cv::Mat(picture.height(), picture.width(), type, picture.bits(), std::size_t(picture.bytesPerLine()));
+}
+
+cv::Mat GreyOf(const cv::Mat &image)
+{
+    if (image.channels() == 1)
+        return image;
+    cv::Mat grey;
+    cv::cvtColor(image, grey, cv::COLOR_RGB2GRAY);
+    return grey;
 }
 
 QImage FromMat(const cv::Mat &mat)
 {
-    QImage out(mat.cols, mat.rows, QImage::Format_RGB888);
+    const bool grey = mat.channels() == 1;
+    QImage out(mat.cols, mat.rows, grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
     for (int y = 0; y < mat.rows; ++y)
-        std::copy_n(mat.ptr<uchar>(y), std::size_t(mat.cols) * 3, out.scanLine(y));
+        std::copy_n(mat.ptr<uchar>(y), std::size_t(mat.cols) * mat.channels(), out.scanLine(y));
     return out;
 }
 
@@ -153,11 +166,13 @@ bool IsPaper(const cv::Mat &small, const std::vector<cv::Point2f> &corners)
         quad.emplace_back(cvRound(p.x), cvRound(p.y));
     cv::Mat inside = cv::Mat::zeros(small.size(), CV_8U);
     cv::fillConvexPoly(inside, quad, cv::Scalar(255));
+    const double area = std::max(1, cv::countNonZero(inside));
+    if (small.channels() == 1)
+        return cv::countNonZero((small > 150) & inside) / area > 0.5;
     cv::Mat hsv;
     cv::cvtColor(small, hsv, cv::COLOR_RGB2HSV);
     std::vector<cv::Mat> planes;
     cv::split(hsv, planes);
-    const double area = std::max(1, cv::countNonZero(inside));
     const double bright = cv::countNonZero((planes[2] > 150) & (planes[1] <= GreyishSaturation) & inside);
     return bright / area > 0.5;
 }
@@ -200,6 +215,8 @@ std::optional<std::vector<cv::Point2f>> SheetCornersByEdges(const cv::Mat &grey)
 
 bool Greyish(const cv::Mat &small)
 {
+    if (small.channels() == 1)
+        return true;
     cv::Mat hsv;
     cv::cvtColor(small, hsv, cv::COLOR_RGB2HSV);
     std::vector<cv::Mat> planes;
@@ -225,8 +242,7 @@ bool EvenLight(cv::Mat &bgr)
     cv::Mat paper;
     cv::morphologyEx(small, paper, cv::MORPH_CLOSE, kernel);
     cv::GaussianBlur(paper, paper, cv::Size(0, 0), side / 2.0);
-    cv::Mat paperGrey;
-    cv::cvtColor(paper, paperGrey, cv::COLOR_RGB2GRAY);
+    const cv::Mat paperGrey = GreyOf(paper);
     // Light that is even already is left alone.
     cv::Mat sorted = paperGrey.reshape(1, 1).clone();
     cv::sort(sorted, sorted, cv::SORT_ASCENDING);
@@ -258,7 +274,11 @@ QImage OverWhite(const QImage &picture)
 PaperSheet FindPaperSheet(const QImage &picture)
 {
     PaperSheet result;
-    QImage rgb = OverWhite(picture);
+    // A picture of greys alone (a grey scan saved as colour) is worked on as
+    // grey too.
+    QImage rgb = picture.format() == QImage::Format_Grayscale8 ? picture
+        : !picture.hasAlphaChannel() && picture.allGray()  ? picture.convertToFormat(QImage::Format_Grayscale8)
+                                                          : OverWhite(picture);
     if (rgb.isNull())
         return result;
     cv::Mat image = Wrap(rgb);
@@ -266,7 +286,7 @@ PaperSheet FindPaperSheet(const QImage &picture)
     const double shrink = std::min(1.0, double(LookingSide) / std::max(image.cols, image.rows));
     cv::Mat small, grey;
     cv::resize(image, small, cv::Size(), shrink, shrink, cv::INTER_AREA);
-    cv::cvtColor(small, grey, cv::COLOR_RGB2GRAY);
+    grey = GreyOf(small);
 
     cv::Mat sheet = image;
     std::optional<std::vector<cv::Point2f>> corners = SheetCorners(grey);

@@ -16,14 +16,14 @@
 
 struct PaperSheet
 {
-    QImage Picture;      // RGB888: the sheet alone when one was found, evenly lit
+    QImage Picture;      // Grayscale8 for a grey picture, else RGB888: the sheet alone when one was found, evenly lit
     bool Found = false;  // a sheet with its surroundings was cut out
     bool Evened = false; // the light was evened out
 };
 
 // The picture (any format; transparent parts over white) made into its
 // sheet. A picture that shows no sheet and whose light is even (a drawing, a
-// clean scan) comes back unchanged, only in RGB888.
+// clean scan) comes back unchanged, only in RGB888 unless it is grey.
 [[nodiscard]] PaperSheet FindPaperSheet(const QImage &picture);
 
 // The picture in RGB888, its transparent parts over white.
