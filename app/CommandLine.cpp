@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 
 #include <vector>
@@ -88,10 +89,30 @@ bool IsLibraryFolderName(const QString &name)
         && !name.contains(QChar(0));
 }
 
+QString SkippedPagesLine(const QString &file, const std::vector<SkippedPage> &pages)
+{
+    int blank = 0, text = 0, photo = 0;
+    for (const SkippedPage &page : pages) {
+        blank += page.Reason == PageSkip::NearlyBlank;
+        text += page.Reason == PageSkip::NothingToColour;
+        photo += page.Reason == PageSkip::PhotoNoise;
+    }
+    QStringList why;
+    if (blank > 0)
+        why << Texts::SkippedBlank.arg(blank);
+    if (text > 0)
+        why << Texts::SkippedNothingToColour.arg(text);
+    if (photo > 0)
+        why << Texts::SkippedPhoto.arg(photo);
+    return Texts::SkippedPages.arg(ShownName(QFileInfo(file).fileName())).arg(pages.size()).arg(why.join(QStringLiteral(", ")));
+}
+
 int AddFromCommandLine(const ProgramState &state, const QString &folder, const QStringList &files,
-                       std::FILE *errors)
+                       std::FILE *errors, std::FILE *report)
 {
     const AddedPictures added = AddPicturesToLibrary(state, folder, files);
+    for (const AddedPictures::Skipped &skipped : added.SkippedPages)
+        PrintLine(report, QStringLiteral("barwiki: ") + SkippedPagesLine(skipped.File, skipped.Pages));
     for (const QString &failure : added.Failures)
         PrintLine(errors, QStringLiteral("barwiki: ") + failure);
     return added.Failures.isEmpty() ? 0 : 1;

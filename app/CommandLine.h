@@ -1,12 +1,14 @@
 #pragma once
 
 #include "common/ProgramState.h"
+#include "imaging/PrepareFile.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <cstdio>
 #include <optional>
+#include <vector>
 
 // The program's command line:
 //   barwiki [FILE...]               the window, with the files added to the
@@ -31,10 +33,15 @@ CommandLine ParseCommandLine(const QStringList &arguments);
 bool IsLibraryFolderName(const QString &name);
 
 // --add: the files added to the folder of the library the state names; one
-// line on errors for each file that could not be added. Returns the exit status: 0 when
-// every file was added, 1 when any was not.
+// line on errors for each file that could not be added, and one on report
+// for each document some of whose pages were left out, saying how many and
+// why. Returns the exit status: 0 when every file was added, 1 when any was
+// not.
 int AddFromCommandLine(const ProgramState &state, const QString &folder, const QStringList &files,
-                       std::FILE *errors);
+                       std::FILE *errors, std::FILE *report = stdout);
+
+// The line that tells how many pages of a document were left out and why.
+QString SkippedPagesLine(const QString &file, const std::vector<SkippedPage> &pages);
 
 // Runs whatever the command line asks that needs no window (--add, --help,
 // --version) and returns the exit status; nothing when the window is wanted,

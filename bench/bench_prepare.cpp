@@ -8,7 +8,11 @@
 // picture.
 //
 // The pictures are the sample library's own drawings, made into files the way
-// the preparing test makes them.
+// the preparing test makes them. Besides, the whole way a parent's picture
+// goes (its sheet found, its light evened out, its colours traced, the page
+// judged) on the decoded scan, and on the preparing test's real pictures: a
+// printed page photographed on a table, a coloured cartoon, a photo, and a
+// PDF of a cartoon and a page of text.
 
 #include "common/BarwikiError.h"
 #include "imaging/ImageLoaders.h"
@@ -178,6 +182,29 @@ void BM_ScanPreparePage(benchmark::State &state)
     }
 }
 
+// The decoded scan the whole way a parent's picture goes.
+void BM_ScanColouringPage(benchmark::State &state)
+{
+    QImage picture;
+    LoadPngFile(TheFiles->ScanPng, picture);
+    for (auto _ : state) {
+        const PageOutcome outcome = PrepareColouringPage(picture, PictureSource::Raster);
+        if (!outcome.Page)
+            state.SkipWithError("no page");
+        benchmark::DoNotOptimize(outcome.Page->constBits());
+    }
+}
+
+void PrepareReal(benchmark::State &state, const char *name, std::size_t pages)
+{
+    PrepareWhole(state, QStringLiteral(BARWIKI_REAL_PICTURES) + QString::fromUtf8(name), pages);
+}
+
+void BM_RealTablePhoto(benchmark::State &state) { PrepareReal(state, "table.jpg", 1); }
+void BM_RealCartoon(benchmark::State &state) { PrepareReal(state, "grey-cat.png", 1); }
+void BM_RealPhoto(benchmark::State &state) { PrepareReal(state, "photo-lighthouse.jpg", 1); }
+void BM_RealDrawingAndTextPdf(benchmark::State &state) { PrepareReal(state, "drawing-and-text.pdf", 1); }
+
 BENCHMARK(BM_ScanPng)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanJpeg)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanJpegInWorker)->Unit(benchmark::kMillisecond);
@@ -187,6 +214,11 @@ BENCHMARK(BM_TenPagePdf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanPngDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanJpegDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanPreparePage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanColouringPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RealTablePhoto)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RealCartoon)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RealPhoto)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RealDrawingAndTextPdf)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

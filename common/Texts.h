@@ -214,6 +214,21 @@ inline const QString CauseNotAPictureNorPdf = QStringLiteral("to nie jest obraze
 inline const QString CauseNothingDrawn = QStringLiteral("nie ma na nim żadnego rysunku");
 inline const QString CauseLocked = QStringLiteral("dokument jest chroniony hasłem");
 inline const QString CauseNoPages = QStringLiteral("dokument nie ma żadnej strony");
+inline const QString CauseDamagedDocument = QStringLiteral("dokument PDF jest uszkodzony");
+inline const QString CauseIsFolderNotFile = QStringLiteral("to jest folder, a nie plik");
+// A photo whose outlines would be noise, not regions a child can colour.
+inline const QString CausePhotoNotColourable =
+    QStringLiteral("to zdjęcie, z którego nie da się zrobić obrazka do kolorowania");
+// A picture, or every page of a document, with nothing to colour.
+inline const QString CauseNothingToColour = QStringLiteral("nie ma na nim nic do pokolorowania");
+// --add's report of a document's pages left out: %1 the file's name, %2 how
+// many pages, %3 the reasons joined by commas, each with its count.
+inline const QString SkippedPages = QStringLiteral("w pliku „%1” pominięto stron: %2 (%3)");
+inline const QString SkippedBlank = QStringLiteral("prawie pustych: %1");
+inline const QString SkippedNothingToColour = QStringLiteral("bez niczego do pokolorowania, np. z tekstem: %1");
+inline const QString SkippedPhoto = QStringLiteral("zdjęć, z których nie wychodzi obrazek: %1");
+inline const QString CauseNoColouringPages =
+    QStringLiteral("w dokumencie nie ma żadnej strony do kolorowania (same puste strony albo tekst)");
 // %1 is the largest number of pages.
 inline const QString CauseTooManyPages = QStringLiteral("dokument ma więcej niż %1 stron");
 // Files other than BMP, GIF and PNG are prepared by a worker process of the

@@ -67,6 +67,11 @@ void CheckMessage(const QString &message)
         QStringLiteral("dokument jest chroniony hasłem"),
         QStringLiteral("dokument nie ma żadnej strony"),
         QStringLiteral("dokument ma więcej niż %1 stron").arg(MaxDocumentPages),
+        QStringLiteral("dokument PDF jest uszkodzony"),
+        QStringLiteral("to jest folder, a nie plik"),
+        QStringLiteral("to zdjęcie, z którego nie da się zrobić obrazka do kolorowania"),
+        QStringLiteral("nie ma na nim nic do pokolorowania"),
+        QStringLiteral("w dokumencie nie ma żadnej strony do kolorowania (same puste strony albo tekst)"),
     };
     const QString prefix = QStringLiteral("Nie można wczytać obrazka „%1”: ").arg(FileName);
     FUZZ_CHECK(message.startsWith(prefix) && message.endsWith(u'.'), "message names the file");

@@ -49,7 +49,7 @@ int OpenInput(const QString &path, QString &cause)
     struct stat info {};
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         close(fd);
-        cause = Texts::CauseCannotRead;
+        cause = S_ISDIR(info.st_mode) ? Texts::CauseIsFolderNotFile : Texts::CauseCannotRead;
         return -1;
     }
     if (info.st_size == 0) {
@@ -175,8 +175,10 @@ void PageWorker::ReadRecords()
     if (Reader.IsDone()) {
         if (Reader.Failure())
             Fail(*Reader.Failure());
-        else
+        else {
+            Skipped = Reader.TakeSkipped();
             Finish();
+        }
     } else if (arrived) {
         emit pagesArrived();
     }
@@ -227,6 +229,7 @@ void PageWorker::Fail(const QString &cause)
     if (Finished)
         return;
     Pages.clear();
+    Skipped.clear();
     Message = Texts::CannotLoadPicture.arg(Name, cause);
     Finish();
 }
@@ -256,14 +259,17 @@ bool NeedsWorker(const QString &path)
     return read > 0 && !IsOwnPictureFormat(head.left(read));
 }
 
-std::vector<PreparedPage> PrepareAddedFile(const QString &path, const WorkerLimits &limits)
+std::vector<PreparedPage> PrepareAddedFile(const QString &path, const WorkerLimits &limits,
+                                           std::vector<SkippedPage> *skipped)
 {
     if (!NeedsWorker(path))
-        return PrepareFile(path);
+        return PrepareFile(path, skipped);
     PageWorker worker(limits);
     worker.Start(path);
     worker.WaitForFinished();
     if (worker.Failure())
         throw BarwikiError(*worker.Failure());
+    if (skipped)
+        *skipped = worker.TakeSkipped();
     return worker.TakePages();
 }

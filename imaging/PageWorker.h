@@ -57,6 +57,8 @@ public:
     // program waits for a parent's answer; Resume lets it go on.
     void Pause();
     void Resume();
+    // After the end with pages: the pages of the document left out.
+    std::vector<SkippedPage> TakeSkipped() { return std::exchange(Skipped, {}); }
     const std::optional<QString> &Failure() const { return Message; }
 
     // While it runs: the worker's process (0 before it starts), whether it
@@ -88,6 +90,7 @@ private:
     bool Paused = false;
     qint64 FileLeftMs = 0, PageLeftMs = 0;
     std::vector<PreparedPage> Pages;
+    std::vector<SkippedPage> Skipped;
     std::optional<QString> Message;
 };
 
@@ -99,6 +102,8 @@ private:
 // The pages of a file a parent adds: the library's own formats (BMP, GIF,
 // PNG) prepared here, every other file in the worker. Throws BarwikiError
 // as PrepareFile does, and with Texts::CauseTooComplex or
-// Texts::CauseWorkerFailed when the worker had to be stopped or failed.
+// Texts::CauseWorkerFailed when the worker had to be stopped or failed. The
+// pages of a document left out are told in `skipped` when given.
 [[nodiscard]] std::vector<PreparedPage> PrepareAddedFile(const QString &path,
-                                                         const WorkerLimits &limits = {});
+                                                         const WorkerLimits &limits = {},
+                                                         std::vector<SkippedPage> *skipped = nullptr);

@@ -58,6 +58,9 @@ void OpenInput(QFile &file, const QString &path)
     case OpenedFile::Missing:
         Fail(path, Texts::CauseNoSuchFile);
     case OpenedFile::NotAFile:
+        if (QFileInfo(path).isDir())
+            Fail(path, Texts::CauseIsFolderNotFile);
+        Fail(path, Texts::CauseCannotRead);
     case OpenedFile::Unreadable:
         Fail(path, Texts::CauseCannotRead);
     }
@@ -103,12 +106,40 @@ QByteArray ReadWhole(const QString &path, QFile &file, std::int64_t limit)
     return data;
 }
 
-std::vector<PreparedPage> OnePage(const QString &path, const QImage &picture)
+// The message for a picture that gives no page.
+const QString &SkipCause(PageSkip skip)
 {
-    std::optional<QImage> page = PreparePage(picture);
-    if (!page)
+    switch (skip) {
+    case PageSkip::NothingToColour:
+        return Texts::CauseNothingToColour;
+    case PageSkip::PhotoNoise:
+        return Texts::CausePhotoNotColourable;
+    case PageSkip::None:
+    case PageSkip::NearlyBlank:
+        break;
+    }
+    return Texts::CauseNothingDrawn;
+}
+
+std::vector<PreparedPage> OnePage(const QString &path, const QImage &picture,
+                                  PictureSource source = PictureSource::Raster)
+{
+    PageOutcome outcome = PrepareColouringPage(picture, source);
+    if (!outcome.Page)
+        Fail(path, SkipCause(outcome.Skip));
+    return {PreparedPage{std::move(*outcome.Page), 0}};
+}
+
+// The pages of a document, the ones left out told in `skipped`; refused when
+// none is left.
+void NoPageLeft(const QString &path, const std::vector<SkippedPage> &left)
+{
+    const bool allBlank = std::all_of(left.begin(), left.end(), [](const SkippedPage &page) {
+        return page.Reason == PageSkip::NearlyBlank;
+    });
+    if (left.empty() || allBlank)
         Fail(path, Texts::CauseNothingDrawn);
-    return {PreparedPage{std::move(*page), 0}};
+    Fail(path, Texts::CauseNoColouringPages);
 }
 
 // ------------------------------------------------------------ raster files
@@ -123,7 +154,10 @@ bool JpegComplete(const QByteArray &data)
     return lastScan >= 0 && end > lastScan;
 }
 
-QImage ReadOtherPicture(const QString &path, const QByteArray &data)
+// The pictures of a raster file: one, or every page of a TIFF of several,
+// each handed to `take` with its number (0 for the only one) as it is read.
+void ReadOtherPictures(const QString &path, const QByteArray &data, const PreparingSteps &steps,
+                       const std::function<void(QImage, int)> &take)
 {
     RouteForeignMessages();
     static const bool limitSet = [] {
@@ -146,20 +180,40 @@ QImage ReadOtherPicture(const QString &path, const QByteArray &data)
     reader.setDecideFormatFromContent(false);
     // A photo of a page taken on its side is turned the way the camera says.
     reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    if (size.isValid()
-        && (size.width() > MaxPicturePixels || size.height() > MaxPicturePixels
-            || std::int64_t(size.width()) * size.height() > MaxPicturePixels))
-        Fail(path, Texts::CausePictureTooLarge);
-    if (format == "jpeg" && !JpegComplete(data))
+    const bool jpeg = format == "jpeg";
+    if (jpeg && !JpegComplete(data))
         Fail(path, Texts::CauseDamaged);
-
-    QImage picture;
-    if (!reader.read(&picture) || picture.isNull())
-        Fail(path, Texts::CauseDamaged);
-    if (std::int64_t(picture.width()) * picture.height() > MaxPicturePixels)
-        Fail(path, Texts::CausePictureTooLarge);
-    return picture;
+    // A TIFF of several pages gives each, like a document.
+    const int count = format == "tiff" ? std::max(1, reader.imageCount()) : 1;
+    if (count > MaxDocumentPages)
+        Fail(path, Texts::CauseTooManyPages.arg(MaxDocumentPages));
+    if (steps.Counted)
+        steps.Counted(count);
+    for (int i = 0; i < count; ++i) {
+        if (steps.Started)
+            steps.Started(count > 1 ? i + 1 : 0);
+        if (i > 0 && !reader.jumpToImage(i))
+            Fail(path, Texts::CauseDamaged);
+        const QSize size = reader.size();
+        const std::int64_t pixels = size.isValid() ? std::int64_t(size.width()) * size.height() : 0;
+        if (jpeg && pixels > MostDecodedJpegPixels && pixels <= MostScaledJpegPixels) {
+            // The decoder scales while decoding (libjpeg's own reduced
+            // sizes): the whole picture is never held.
+            const double shrink = std::sqrt(double(MostDecodedJpegPixels) / double(pixels));
+            reader.setScaledSize(QSize(std::max(1, int(size.width() * shrink)),
+                                       std::max(1, int(size.height() * shrink))));
+        } else if (size.isValid()
+                   && (size.width() > MaxPicturePixels || size.height() > MaxPicturePixels
+                       || pixels > MaxPicturePixels)) {
+            Fail(path, Texts::CausePictureTooLarge);
+        }
+        QImage picture;
+        if (!reader.read(&picture) || picture.isNull())
+            Fail(path, Texts::CauseDamaged);
+        if (std::int64_t(picture.width()) * picture.height() > MaxPicturePixels)
+            Fail(path, Texts::CausePictureTooLarge);
+        take(std::move(picture), count > 1 ? i + 1 : 0);
+    }
 }
 
 // ------------------------------------------------------------ drawings
@@ -254,21 +308,23 @@ std::vector<PreparedPage> PrepareSvg(const QString &path, const QByteArray &data
     const QRectF partView(view.x() + part.x() * view.width(), view.y() + part.y() * view.height(),
                           part.width() * view.width(), part.height() * view.height());
     const QSize size = FitInto(partView.size(), Enlarged(PreparedPageSize, Oversampling));
-    return Finished(OnePage(path, DrawSvg(svg, partView, size)), steps);
+    return Finished(OnePage(path, DrawSvg(svg, partView, size), PictureSource::Drawing), steps);
 }
 
 std::vector<PreparedPage> PreparePdf(const QString &path, const QByteArray &data,
-                                     const PreparingSteps &steps)
+                                     const PreparingSteps &steps, std::vector<SkippedPage> &skipped)
 {
     RouteForeignMessages();
     const std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(data);
     if (!document)
-        Fail(path, Texts::CauseDamaged);
+        Fail(path, Texts::CauseDamagedDocument);
     if (document->isLocked())
         Fail(path, Texts::CauseLocked);
+    // Poppler opens a document whose page tree is broken, or cut off before
+    // it, as one without pages.
     const int pages = document->numPages();
     if (pages <= 0)
-        Fail(path, Texts::CauseNoPages);
+        Fail(path, Texts::CauseDamagedDocument);
     if (pages > MaxDocumentPages)
         Fail(path, Texts::CauseTooManyPages.arg(MaxDocumentPages));
     if (steps.Counted)
@@ -296,8 +352,12 @@ std::vector<PreparedPage> PreparePdf(const QString &path, const QByteArray &data
         if (first.isNull())
             Fail(path, Texts::CauseDamaged);
         const std::optional<QRectF> found = InkPart(first);
-        if (!found)
-            continue;   // an empty page: nothing to colour on it
+        if (!found) {
+            skipped.push_back({i + 1, PageSkip::NearlyBlank});   // an empty page
+            if (steps.Skipped)
+                steps.Skipped(skipped.back());
+            continue;
+        }
         const QRectF part = *found;
         const QSizeF partPoints(part.width() * points.width(), part.height() * points.height());
         const QSize size = FitInto(partPoints, Enlarged(PreparedPageSize, Oversampling));
@@ -310,15 +370,20 @@ std::vector<PreparedPage> PreparePdf(const QString &path, const QByteArray &data
             std::max(1, int(std::ceil(partPoints.height() * pixelsPerPoint))));
         if (drawn.isNull())
             Fail(path, Texts::CauseDamaged);
-        std::optional<QImage> prepared1 = PreparePage(drawn);
-        if (prepared1) {
-            prepared.push_back({std::move(*prepared1), pages > 1 ? i + 1 : 0});
+        // A page may hold a scanned sheet: it is a raster like any other.
+        PageOutcome outcome = PrepareColouringPage(drawn, PictureSource::Raster);
+        if (outcome.Page) {
+            prepared.push_back({std::move(*outcome.Page), pages > 1 ? i + 1 : 0});
             if (steps.Finished)
                 steps.Finished(prepared.back());
+        } else {
+            skipped.push_back({i + 1, outcome.Skip});
+            if (steps.Skipped)
+                steps.Skipped(skipped.back());
         }
     }
     if (prepared.empty())
-        Fail(path, Texts::CauseNothingDrawn);
+        NoPageLeft(path, skipped);
     return prepared;
 }
 
@@ -340,7 +405,7 @@ bool IsSvgDrawing(const QByteArray &head)
     return KindOf(head) == Kind::Svg;
 }
 
-std::vector<PreparedPage> PrepareFile(const QString &path)
+std::vector<PreparedPage> PrepareFile(const QString &path, std::vector<SkippedPage> *skipped)
 {
     QFile file;
     OpenInput(file, path);
@@ -369,11 +434,31 @@ std::vector<PreparedPage> PrepareFile(const QString &path)
     case Kind::Other:
         break;
     }
-    return PrepareOpenFile(file, path);
+    return PrepareOpenFile(file, path, {}, skipped);
 }
 
+namespace {
+std::vector<PreparedPage> PrepareOpenFileTold(QFile &file, const QString &path,
+                                              const PreparingSteps &steps,
+                                              std::vector<SkippedPage> &skipped);
+} // namespace
+
 std::vector<PreparedPage> PrepareOpenFile(QFile &file, const QString &path,
-                                          const PreparingSteps &steps)
+                                          const PreparingSteps &steps,
+                                          std::vector<SkippedPage> *skipped)
+{
+    std::vector<SkippedPage> left;
+    std::vector<PreparedPage> pages = PrepareOpenFileTold(file, path, steps, left);
+    if (skipped)
+        *skipped = std::move(left);
+    return pages;
+}
+
+namespace {
+
+std::vector<PreparedPage> PrepareOpenFileTold(QFile &file, const QString &path,
+                                              const PreparingSteps &steps,
+                                              std::vector<SkippedPage> &skipped)
 {
     if (!file.seek(0))
         Fail(path, Texts::CauseCannotRead);
@@ -384,7 +469,7 @@ std::vector<PreparedPage> PrepareOpenFile(QFile &file, const QString &path,
         Fail(path, Texts::CauseEmptyFile);
     switch (KindOf(head)) {
     case Kind::Pdf:
-        return PreparePdf(path, ReadWhole(path, file, MaxDocumentFileBytes), steps);
+        return PreparePdf(path, ReadWhole(path, file, MaxDocumentFileBytes), steps, skipped);
     case Kind::Svg:
         return PrepareSvg(path, ReadWhole(path, file, MaxDrawingFileBytes), steps);
     default:
@@ -392,13 +477,32 @@ std::vector<PreparedPage> PrepareOpenFile(QFile &file, const QString &path,
     }
     // The program's own formats come here only in the worker, which has no
     // path to hand its loaders: Qt's readers take them there.
-    if (steps.Counted)
-        steps.Counted(1);
-    if (steps.Started)
-        steps.Started(0);
     const QByteArray data = ReadWhole(path, file, MaxPictureFileBytes);
-    return Finished(OnePage(path, ReadOtherPicture(path, data)), steps);
+    std::vector<PreparedPage> prepared;
+    PageSkip lastSkip = PageSkip::None;
+    ReadOtherPictures(path, data, steps, [&](QImage picture, int number) {
+        PageOutcome outcome = PrepareColouringPage(picture, PictureSource::Raster);
+        picture = QImage();
+        if (outcome.Page) {
+            prepared.push_back({std::move(*outcome.Page), number});
+            if (steps.Finished)
+                steps.Finished(prepared.back());
+        } else if (number > 0) {
+            skipped.push_back({number, outcome.Skip});
+            if (steps.Skipped)
+                steps.Skipped(skipped.back());
+        }
+        lastSkip = outcome.Skip;
+    });
+    if (prepared.empty()) {
+        if (skipped.empty())
+            Fail(path, SkipCause(lastSkip));
+        NoPageLeft(path, skipped);
+    }
+    return prepared;
 }
+
+} // namespace
 
 QByteArray EncodePagePng(const QImage &page, const QList<std::pair<QString, QString>> &texts)
 {

@@ -1,8 +1,10 @@
 #include "imaging/PreparePage.h"
 
+#include "imaging/ColourOutlines.h"
 #include "imaging/GreyPicture.h"
 #include "imaging/InkSpecks.h"
 #include "imaging/PageResampling.h"
+#include "imaging/PaperSheet.h"
 #include "imaging/PaperTone.h"
 #include "imaging/RegionLabels.h"
 
@@ -118,4 +120,63 @@ std::optional<QImage> PreparePage(const QImage &picture)
 
     RemovePageSpecks(page, pw, ph);
     return ToImage(page, pw, ph);
+}
+
+namespace {
+
+// Clip art traced with more black than this is traced again, smoothed: the
+// noise of a photo or of JPEG has become lines.
+constexpr double MostCartoonBlack = 0.15;
+
+} // namespace
+
+PageOutcome PrepareColouringPage(const QImage &picture, PictureSource source)
+{
+    if (picture.isNull())
+        return {std::nullopt, PageSkip::NearlyBlank};
+    const QImage rgb = source == PictureSource::Raster ? FindPaperSheet(picture).Picture : OverWhite(picture);
+    const ColourMeasure colour = MeasureColour(rgb);
+
+    auto judged = [](std::optional<QImage> page, bool photo) -> PageOutcome {
+        if (!page)
+            return {std::nullopt, PageSkip::NearlyBlank};
+        if (HollowBlackAreas(*page)) {
+            // A hollowed area's inside may leave a pinhole where it was
+            // narrow: the page is cleaned of specks again.
+            std::vector<std::uint8_t> pixels(std::size_t(page->width()) * page->height());
+            for (int y = 0; y < page->height(); ++y)
+                std::copy_n(page->constScanLine(y), page->width(), pixels.data() + std::size_t(y) * page->width());
+            RemovePageSpecks(pixels, page->width(), page->height());
+            page = ToImage(pixels, page->width(), page->height());
+        }
+        const PageMeasure measure = MeasurePage(*page);
+        const PageSkip skip = photo ? JudgePhotoPage(measure) : JudgePage(measure);
+        if (skip != PageSkip::None)
+            return {std::nullopt, skip};
+        return {std::move(page), PageSkip::None};
+    };
+    if (!HasColourAreas(colour))
+        return judged(PreparePage(rgb), false);
+    // Flat clip art traces cleanly as it is.
+    const bool photo = source == PictureSource::Raster && IsPhoto(colour);
+    PageOutcome flat{std::nullopt, PageSkip::PhotoNoise};
+    if (!photo) {
+        flat = judged(PreparePage(ColourOutlines(rgb, 0)), false);
+        if (!flat.Page || MeasurePage(*flat.Page).Black <= MostCartoonBlack)
+            return flat;
+    }
+    // A photo, clip art photographed or compressed into noise, or a drawing
+    // of fine shading: smoothed more each time, until its outlines are
+    // regions to colour.
+    PageOutcome outcome{std::nullopt, PageSkip::PhotoNoise};
+    for (int smoothing = 1; smoothing <= 3; ++smoothing) {
+        outcome = judged(PreparePage(ColourOutlines(rgb, smoothing)), true);
+        if (outcome.Page)
+            return outcome;
+    }
+    // Clip art keeps its first tracing; a photo that gave no drawing is
+    // refused as a photo.
+    if (!photo)
+        return flat;
+    return {std::nullopt, PageSkip::PhotoNoise};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "imaging/PageVerdict.h"
+
 #include <QImage>
 #include <QRect>
 #include <QSize>
@@ -49,3 +51,25 @@ inline constexpr int SmallestWhiteRegion = 16;
 // that would be specks once the drawing fits the page. A null rectangle for
 // a picture with no drawing.
 [[nodiscard]] QRect DrawingBounds(const QImage &picture);
+
+// Where a picture comes from: a raster may be a photo or scan of a printed
+// sheet, with surroundings to cut and light to even out; a drawing (SVG) is
+// drawn on white and needs neither.
+enum class PictureSource { Raster, Drawing };
+
+// A parent's picture made into a page, or why it gives none.
+struct PageOutcome
+{
+    std::optional<QImage> Page;
+    PageSkip Skip = PageSkip::None;   // None exactly when there is a page
+};
+
+// The whole way from a parent's picture to a page worth colouring. A raster
+// is first cut to its sheet of paper, straightened and evenly lit
+// (PaperSheet.h). A picture of lines on paper then becomes a page as
+// PreparePage makes it; one with areas of colour is traced into outlines
+// first (ColourOutlines.h), a photo smoothed more and more until its outlines
+// are a few dozen regions or refused. The page is measured (PageVerdict.h):
+// a nearly blank page, or one with nothing enclosed to colour (text), is not
+// given.
+[[nodiscard]] PageOutcome PrepareColouringPage(const QImage &picture, PictureSource source);

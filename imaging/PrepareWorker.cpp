@@ -1,6 +1,7 @@
 #include "imaging/PrepareWorker.h"
 
 #include "common/Texts.h"
+#include "imaging/PaperSheet.h"
 #include "imaging/PrepareFile.h"
 #include "imaging/WorkerProtocol.h"
 #include "imaging/WorkerSandbox.h"
@@ -152,6 +153,7 @@ int RunPrepareWorker(int argc, char *argv[])
         (void)QImageReader::imageFormat(&buffer);
     }
 
+    StartImageProcessing();
     Send(WorkerProtocol::ReadyRecord(LockDownWorker(ReadableFolders())));
     const QByteArray probe = qgetenv("BARWIKI_WORKER_PROBE");
     if (!probe.isEmpty())
@@ -175,6 +177,7 @@ void SendPreparedRecords(QFile &file, const std::function<void(const QByteArray 
         steps.Counted = [&send](int pages) { send(WorkerProtocol::CountRecord(pages)); };
         steps.Started = [&send](int page) { send(WorkerProtocol::StartedRecord(page)); };
         steps.Finished = [&send](const PreparedPage &page) { send(WorkerProtocol::PageRecord(page)); };
+        steps.Skipped = [&send](const SkippedPage &page) { send(WorkerProtocol::SkippedRecord(page)); };
         (void)PrepareOpenFile(file, QString(), steps);
         send(WorkerProtocol::EndRecord());
     } catch (const PreparingError &e) {

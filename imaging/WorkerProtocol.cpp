@@ -47,13 +47,18 @@ const QString &CauseAt(int code)
         &Texts::CauseDamaged,   &Texts::CauseNotAPictureNorPdf, &Texts::CausePictureTooLarge,
         &Texts::CauseNothingDrawn, &Texts::CauseLocked,         &Texts::CauseNoPages,
         &tooManyPages,          &Texts::CauseEmptyFile,         &Texts::CauseCannotRead,
+        &Texts::CauseDamagedDocument, &Texts::CausePhotoNotColourable, &Texts::CauseNothingToColour,
+        &Texts::CauseNoColouringPages,
     };
     if (code < 0 || code >= int(std::size(causes)))
         return Texts::CauseDamaged;
     return *causes[code];
 }
 
-constexpr int CauseCount = 9;
+constexpr int CauseCount = 13;
+// The reasons a page is skipped, PageSkip's values but None.
+constexpr std::uint32_t FirstSkip = std::uint32_t(PageSkip::NearlyBlank);
+constexpr std::uint32_t LastSkip = std::uint32_t(PageSkip::PhotoNoise);
 
 } // namespace
 
@@ -84,6 +89,11 @@ QByteArray PageRecord(const PreparedPage &page)
     for (int y = 0; y < grey.height(); ++y)
         payload.append(reinterpret_cast<const char *>(grey.constScanLine(y)), grey.width());
     return Record(Type::Page, payload);
+}
+
+QByteArray SkippedRecord(const SkippedPage &page)
+{
+    return Record(Type::Skipped, U32(std::uint32_t(page.Number)) + U32(std::uint32_t(page.Reason)));
 }
 
 QByteArray FailedRecord(int cause)
@@ -187,6 +197,8 @@ bool RecordReader::TakeRecord(Type type, const QByteArray &payload, Event &event
             return false;
         if (Received > 0 && (number == 0 || LastPage == 0 || int(number) <= LastPage))
             return false;
+        if (int(number) <= LastNumber || (number == 0 && SkippedCount > 0))
+            return false;
         QImage page(PreparedPageSize, QImage::Format_Grayscale8);
         if (page.isNull())
             return false;
@@ -201,6 +213,27 @@ bool RecordReader::TakeRecord(Type type, const QByteArray &payload, Event &event
         Pages.push_back({std::move(page), int(number)});
         LastPage = int(number);
         ++Received;
+        LastNumber = int(number);
+        return true;
+    }
+    case Type::Skipped: {
+        if (payload.size() != 8)
+            return false;
+        const std::uint32_t number = ReadU32(payload.constData());
+        const std::uint32_t reason = ReadU32(payload.constData() + 4);
+        // Only a document's page, started, after the pages before it, and
+        // never beside a picture's one page.
+        if (number == 0 || int(number) > LastStarted || int(number) <= LastNumber)
+            return false;
+        if (Received > 0 && LastPage == 0)
+            return false;
+        if (reason < FirstSkip || reason > LastSkip)
+            return false;
+        if (Count > 0 && int(number) > Count)
+            return false;
+        Skipped.push_back({int(number), PageSkip(reason)});
+        LastNumber = int(number);
+        ++SkippedCount;
         return true;
     }
     case Type::Failed:
@@ -208,6 +241,7 @@ bool RecordReader::TakeRecord(Type type, const QByteArray &payload, Event &event
             return false;
         Cause = CauseText(int(std::min<std::uint32_t>(ReadU32(payload.constData()), CauseCount)));
         Pages.clear();
+        Skipped.clear();
         Done = true;
         event = Event::Done;
         return true;

@@ -20,22 +20,28 @@
 //   'S' started   u32 the page (from 1) or drawing (0) now being drawn
 //   'G' page      u32 number, u16 width, u16 height, width x height bytes of
 //                 grey (0 or 255), a finished page
+//   'K' skipped   u32 number, u32 reason (PageSkip): a page of a document
+//                 left out, with nothing to colour on it
 //   'F' failed    u32 the cause's code (WorkerCauses), last record
 //   'E' end       nothing, last record
 //
 // The program trusts none of it: RecordReader takes only records of the
 // exact sizes above, pages of the page size with black and white pixels
-// alone, page numbers that rise (and, once counted, within the count), at
-// most MaxDocumentPages pages, and nothing before 'R' or after the last
-// record.
+// alone, page numbers that rise (pages and skipped pages together, each
+// started before, and, once counted, within the count), skipped pages of a
+// document only and for a known reason, at most MaxDocumentPages pages, and
+// nothing before 'R' or after the last record.
 namespace WorkerProtocol {
 
-enum class Type : char { Ready = 'R', Counted = 'C', Started = 'S', Page = 'G', Failed = 'F', End = 'E' };
+enum class Type : char {
+    Ready = 'R', Counted = 'C', Started = 'S', Page = 'G', Skipped = 'K', Failed = 'F', End = 'E'
+};
 
 QByteArray ReadyRecord(std::uint32_t sandbox);
 QByteArray CountRecord(int pages);
 QByteArray StartedRecord(int page);
 QByteArray PageRecord(const PreparedPage &page);
+QByteArray SkippedRecord(const SkippedPage &page);
 QByteArray FailedRecord(int cause);
 QByteArray EndRecord();
 
@@ -65,6 +71,7 @@ public:
     // The pages received and not yet taken; they may be taken as they come.
     bool HasPages() const { return !Pages.empty(); }
     std::vector<PreparedPage> TakePages() { return std::exchange(Pages, {}); }
+    std::vector<SkippedPage> TakeSkipped() { return std::exchange(Skipped, {}); }
 
 private:
     bool TakeRecord(Type type, const QByteArray &payload, Event &event);
@@ -76,10 +83,14 @@ private:
     std::optional<QString> Cause;
     int LastStarted = -1;
     int Count = 0;
-    // The last page's number, of all received (taken or not), and how many.
+    // The last page's number, of all received (taken or not), and how many;
+    // the last number of a page or a skipped page, and how many skipped.
     int LastPage = -1;
     int Received = 0;
+    int LastNumber = -1;
+    int SkippedCount = 0;
     std::vector<PreparedPage> Pages;
+    std::vector<SkippedPage> Skipped;
 };
 
 } // namespace WorkerProtocol

@@ -166,7 +166,11 @@ void AddPages(const QString &folderPath, PageFolder &pageFolder, const QString &
 std::optional<std::vector<PreparedPage>> Prepared(const QString &file, AddedPictures &added)
 {
     try {
-        return PrepareAddedFile(file);
+        std::vector<SkippedPage> skipped;
+        std::vector<PreparedPage> pages = PrepareAddedFile(file, {}, &skipped);
+        if (!skipped.empty())
+            added.SkippedPages.push_back({file, std::move(skipped)});
+        return pages;
     } catch (const BarwikiError &e) {
         added.Failures << e.message();
     } catch (const std::bad_alloc &) {
@@ -374,8 +378,13 @@ void PictureAdding::WorkerEnded()
     TakeArrived();
     if (!D->Worker)
         return;   // a page could not be written; already on to the next file
-    if (D->Worker->Failure())
+    if (D->Worker->Failure()) {
         D->Added.Failures << *D->Worker->Failure();
+    } else {
+        std::vector<SkippedPage> skipped = D->Worker->TakeSkipped();
+        if (!skipped.empty())
+            D->Added.SkippedPages.push_back({D->File, std::move(skipped)});
+    }
     NextFile();
 }
 

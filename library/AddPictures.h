@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 // Adding parents' pictures to a folder of the picture library: each file is
 // made into its colouring pages (imaging/PageWorker.h: every file but BMP,
@@ -25,6 +26,14 @@ struct AddedPictures
     // One message for each file that could not be added, followed by one for
     // each of its pages that could not be removed again.
     QStringList Failures;
+    // For each document some of whose pages were left out (nothing to
+    // colour on them): the file and those pages.
+    struct Skipped
+    {
+        QString File;
+        std::vector<SkippedPage> Pages;
+    };
+    std::vector<Skipped> SkippedPages;
 };
 
 // A page's name without ".png": the file's name less its last extension,

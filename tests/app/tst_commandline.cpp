@@ -134,7 +134,7 @@ private slots:
         } refused[] = {
             {"truncated JPEG", "urwany.jpg", "plik jest uszkodzony"},
             {"text named .png", "tekst.png", "to nie jest obrazek ani dokument PDF"},
-            {"PDF with no pages", "pusty.pdf", "dokument nie ma żadnej strony"},
+            {"PDF with no pages", "pusty.pdf", "dokument PDF jest uszkodzony"},
             {"30000 x 30000 PNG", "bomba.png", "obrazek jest za duży"},
         };
         for (const auto &r : refused)
@@ -196,6 +196,38 @@ private slots:
             QVERIFY(!QFileInfo::exists(Library()));
         // Nothing is ever written outside the library.
         QVERIFY(!QFileInfo::exists(Dir.filePath(QStringLiteral("poza"))));
+    }
+
+    // The pages of a document left out are told on the standard output, in
+    // one line for each document: how many, and why; the rest are added.
+    void skippedPages_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("report");
+        QTest::addColumn<QStringList>("pages");
+        QTest::newRow("a cartoon and a manual's page of text")
+            << "drawing-and-text.pdf"
+            << "barwiki: w pliku „drawing-and-text.pdf” pominięto stron: 1 (bez niczego do pokolorowania, "
+               "np. z tekstem: 1)"
+            << QStringList{"drawing-and-text 1.png"};
+        QTest::newRow("a TIFF of two drawings around a blank sheet")
+            << "three-sheets.tif" << "barwiki: w pliku „three-sheets.tif” pominięto stron: 1 (prawie pustych: 1)"
+            << QStringList{"three-sheets 1.png", "three-sheets 3.png"};
+    }
+
+    void skippedPages()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, report);
+        QFETCH(QStringList, pages);
+        QProcess process;
+        process.setWorkingDirectory(Dir.path());
+        process.start(Program(), {"--add", "Dokumenty", QStringLiteral(BARWIKI_REAL_PICTURES) + file});
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), 0);
+        QCOMPARE(Lines(process.readAllStandardOutput()), QStringList{report});
+        QVERIFY(process.readAllStandardError().isEmpty());
+        QCOMPARE(QDir(Library() + QStringLiteral("/Dokumenty")).entryList(QDir::Files, QDir::Name), pages);
     }
 
     // Arguments are bytes: a file whose name is not UTF-8 is found, its page

@@ -17,8 +17,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -132,6 +135,66 @@ QByteArray HugeDeclaredJpeg()
         jpeg[at + 1] = char(0xE8);
     }
     return jpeg;
+}
+
+// The side of the largest square of black on the page: a line's width, or
+// the size of a blob.
+int ThickestBlack(const QImage &page)
+{
+    std::vector<int> above(std::size_t(page.width()), 0), row(above.size(), 0);
+    int thickest = 0;
+    for (int y = 0; y < page.height(); ++y) {
+        const uchar *line = page.constScanLine(y);
+        for (int x = 0; x < page.width(); ++x) {
+            const std::size_t i = std::size_t(x);
+            row[i] = line[x] != 0 ? 0
+                     : 1 + (x == 0 ? 0 : std::min({above[i], row[i - 1], above[i - 1]}));
+            thickest = std::max(thickest, row[i]);
+        }
+        std::swap(above, row);
+    }
+    return thickest;
+}
+
+// The white regions (4-connected, as the fill spreads) of at least 60
+// pixels, the page's outside too: what a child can press.
+int PressableRegions(const QImage &page)
+{
+    const int w = page.width(), h = page.height();
+    std::vector<bool> seen(std::size_t(w) * h, false);
+    int regions = 0;
+    for (int start = 0; start < w * h; ++start) {
+        if (seen[std::size_t(start)] || page.constScanLine(start / w)[start % w] == 0)
+            continue;
+        std::vector<int> stack{start};
+        seen[std::size_t(start)] = true;
+        int size = 0;
+        while (!stack.empty()) {
+            const int i = stack.back();
+            stack.pop_back();
+            ++size;
+            const int x = i % w, y = i / w;
+            for (const auto &[nx, ny] : {std::pair{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}}) {
+                if (nx < 0 || ny < 0 || nx >= w || ny >= h)
+                    continue;
+                const int j = ny * w + nx;
+                if (!seen[std::size_t(j)] && page.constScanLine(ny)[nx] != 0) {
+                    seen[std::size_t(j)] = true;
+                    stack.push_back(j);
+                }
+            }
+        }
+        regions += size >= 60;
+    }
+    return regions;
+}
+
+double BlackShare(const QImage &page)
+{
+    std::int64_t black = 0;
+    for (int y = 0; y < page.height(); ++y)
+        black += std::count(page.constScanLine(y), page.constScanLine(y) + page.width(), uchar(0));
+    return double(black) / (double(page.width()) * page.height());
 }
 
 QString ReadMessage(const QString &name, const QString &cause)
@@ -302,12 +365,13 @@ private slots:
         QTest::newRow("text named .png") << "tekst.png" << BadFiles::TextNamedPng()
                                          << "to nie jest obrazek ani dokument PDF";
         QTest::newRow("PDF with no pages") << "pusty.pdf" << BadFiles::PdfWithoutPages()
-                                           << "dokument nie ma żadnej strony";
+                                           << "dokument PDF jest uszkodzony";
         QTest::newRow("30000 x 30000 PNG") << "bomba.png" << BadFiles::BombPng() << "obrazek jest za duży";
         QTest::newRow("JPEG declaring 65000 x 65000") << "olbrzym.jpg" << HugeDeclaredJpeg()
                                                       << "obrazek jest za duży";
         QTest::newRow("truncated PNG") << "urwany.png" << png.left(png.size() - 20) << damaged;
-        QTest::newRow("damaged PDF") << "zepsuty.pdf" << QByteArray("%PDF-1.4\n\x01\x02 nic tu nie ma") << damaged;
+        QTest::newRow("damaged PDF") << "zepsuty.pdf" << QByteArray("%PDF-1.4\n\x01\x02 nic tu nie ma")
+                                       << "dokument PDF jest uszkodzony";
         QTest::newRow("damaged SVG") << "zepsuty.svg" << QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\"><rect")
                                      << damaged;
         QTest::newRow("PDF of too many pages") << "gruby.pdf" << manyPages
@@ -339,7 +403,7 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("cause");
         QTest::newRow("missing") << "nie ma mnie.png" << "plik nie istnieje";
-        QTest::newRow("a folder") << "folder.png" << "nie można odczytać pliku";
+        QTest::newRow("a folder") << "folder.png" << "to jest folder, a nie plik";
     }
 
     void refusedWithoutFile()
@@ -460,6 +524,94 @@ private slots:
         // The ink is black in the middle of the page, the margin white.
         QCOMPARE(page->pixelColor(290, 200), QColor(Qt::black));
         QCOMPARE(page->pixelColor(2, 2), QColor(Qt::white));
+    }
+
+    // Pictures as parents have them, cut small from files of Debian's
+    // packages (openclipart's cartoons and line art, Tux Paint's photo
+    // templates, a manual of asymptote-doc) and from scans and photos of
+    // printed pages made of them. Each page is pure black and white, is not
+    // nearly blank, and has no black thicker than the drawings' own lines
+    // (21 pixels for the thick-lined fries): no table, no sheet's edge, no
+    // silhouette. A coloured cartoon keeps at least 3 regions and at most 15 %
+    // black. A photo that traces into noise, and a document of text alone,
+    // are refused; a document's pages of text, and a blank sheet, are left
+    // out and told.
+    void realPictures_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<int>("skipped");
+        QTest::addColumn<bool>("cartoon");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("printed page photographed on a table") << "table.jpg" << 1 << 0 << false << QString();
+        QTest::newRow("scan showing the sheet's shadowed edge") << "shadowed-edge.jpg" << 1 << 0 << false << QString();
+        QTest::newRow("scan with a white border, tilted") << "white-border.jpg" << 1 << 0 << false << QString();
+        QTest::newRow("grey cat") << "grey-cat.png" << 1 << 0 << true << QString();
+        QTest::newRow("red apple") << "red-apple.png" << 1 << 0 << true << QString();
+        QTest::newRow("dog with dark patches") << "dog.png" << 1 << 0 << true << QString();
+        QTest::newRow("black silhouette of a pig") << "black-pig.png" << 1 << 0 << true << QString();
+        QTest::newRow("photo that traces") << "photo-lighthouse.jpg" << 1 << 0 << false << QString();
+        QTest::newRow("photo of a field")
+            << "photo-field.jpg" << 0 << 0 << false
+            << "to zdjęcie, z którego nie da się zrobić obrazka do kolorowania";
+        QTest::newRow("manual's page of text")
+            << "text.pdf" << 0 << 0 << false
+            << "w dokumencie nie ma żadnej strony do kolorowania (same puste strony albo tekst)";
+        QTest::newRow("cartoon and a page of text") << "drawing-and-text.pdf" << 1 << 1 << true << QString();
+        QTest::newRow("TIFF of a drawing, a blank sheet, a cartoon")
+            << "three-sheets.tif" << 2 << 1 << false << QString();
+    }
+
+    void realPictures()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, pages);
+        QFETCH(int, skipped);
+        QFETCH(bool, cartoon);
+        QFETCH(QString, cause);
+        const QString path = QStringLiteral(BARWIKI_REAL_PICTURES) + name;
+        std::vector<SkippedPage> left;
+        std::vector<PreparedPage> prepared;
+        try {
+            prepared = PrepareFile(path, &left);
+            QVERIFY2(cause.isEmpty(), "the file was prepared");
+        } catch (const BarwikiError &e) {
+            QCOMPARE(e.message(), ReadMessage(name, cause));
+        }
+        QCOMPARE(int(prepared.size()), pages);
+        QCOMPARE(int(left.size()), skipped);
+        for (const PreparedPage &page : prepared) {
+            QVERIFY(PureBlackWhite(page.Page));
+            const double black = BlackShare(page.Page);
+            QVERIFY2(black >= 0.005, qPrintable(QString::number(black)));
+            const int thickest = ThickestBlack(page.Page);
+            QVERIFY2(thickest <= 24, qPrintable(QString::number(thickest)));
+            if (cartoon) {
+                QVERIFY2(black <= 0.15, qPrintable(QString::number(black)));
+                QVERIFY(PressableRegions(page.Page) >= 3);
+            }
+        }
+    }
+
+    // A 64-megapixel phone photo of a drawing is decoded at a reduced scale
+    // by the JPEG decoder, not refused.
+    void largePhoto()
+    {
+        QImage photo(9248, 6936, QImage::Format_Grayscale8);
+        QVERIFY(!photo.isNull());
+        photo.fill(230);
+        {
+            QPainter painter(&photo);
+            painter.setRenderHint(QPainter::Antialiasing);
+            Drawing(QStringLiteral("Zwierzęta/kotek.svg"), 1.0).Renderer->render(
+                &painter, QRectF(1000, 500, 7248, 5936));
+        }
+        const QString path = Write(QStringLiteral("telefon.jpg"), PageTestSet::Encode(photo, "jpeg", 60));
+        photo = QImage();
+        const std::vector<PreparedPage> pages = PrepareFile(path);
+        QCOMPARE(pages.size(), std::size_t(1));
+        QVERIFY(PureBlackWhite(pages[0].Page));
+        QVERIFY(PressableRegions(pages[0].Page) >= 3);
     }
 
     void cleanupTestCase()

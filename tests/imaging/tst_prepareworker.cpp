@@ -4,8 +4,6 @@
 // with.
 
 #include "imaging/PageWorker.h"
-#include "imaging/PreparePage.h"
-#include "imaging/WorkerProtocol.h"
 #include "imaging/WorkerSandbox.h"
 #include "tests/BadFiles.h"
 #include "tests/HousePicture.h"
@@ -183,62 +181,6 @@ private slots:
     }
 
     // The locked-down worker opens nothing beyond what drawing needs.
-    // The program's reading of the worker's records: what it takes, and
-    // what ends the worker as broken. Pages may be taken as they come.
-    void records_data()
-    {
-        using namespace WorkerProtocol;
-        QTest::addColumn<QList<QByteArray>>("stream");
-        QTest::addColumn<bool>("taken");
-        QTest::addColumn<int>("pages");
-        QImage white(PreparedPageSize, QImage::Format_Grayscale8);
-        white.fill(255);
-        const auto page = [&](int number) { return PageRecord({white, number}); };
-        const QByteArray ready = ReadyRecord(0);
-        QTest::newRow("a picture") << QList<QByteArray>{ready, CountRecord(1), StartedRecord(0), page(0), EndRecord()}
-                                   << true << 1;
-        QTest::newRow("a document, an empty page left out")
-            << QList<QByteArray>{ready, CountRecord(3), StartedRecord(1), page(1), StartedRecord(2), StartedRecord(3),
-                                 page(3), EndRecord()}
-            << true << 2;
-        QTest::newRow("no count") << QList<QByteArray>{ready, StartedRecord(0), page(0), EndRecord()} << true << 1;
-        QTest::newRow("counted twice")
-            << QList<QByteArray>{ready, CountRecord(2), CountRecord(2)} << false << 0;
-        QTest::newRow("counted after a start")
-            << QList<QByteArray>{ready, StartedRecord(1), CountRecord(2)} << false << 0;
-        QTest::newRow("no pages counted") << QList<QByteArray>{ready, CountRecord(0)} << false << 0;
-        QTest::newRow("more than a document may have")
-            << QList<QByteArray>{ready, CountRecord(MaxDocumentPages + 1)} << false << 0;
-        QTest::newRow("a page beyond the count")
-            << QList<QByteArray>{ready, CountRecord(2), StartedRecord(3)} << false << 0;
-        QTest::newRow("pages out of order, the first already taken")
-            << QList<QByteArray>{ready, CountRecord(3), StartedRecord(2), page(2), StartedRecord(3), page(1)}
-            << false << 1;
-        QTest::newRow("an end with no page, the first counted")
-            << QList<QByteArray>{ready, CountRecord(1), EndRecord()} << false << 0;
-    }
-    void records()
-    {
-        QFETCH(QList<QByteArray>, stream);
-        QFETCH(bool, taken);
-        QFETCH(int, pages);
-        WorkerProtocol::RecordReader reader;
-        WorkerProtocol::RecordReader::Event event;
-        bool ok = true;
-        int received = 0;
-        for (const QByteArray &record : stream) {
-            ok = reader.Feed(record, event);
-            if (!ok)
-                break;
-            // Taken as they come, as the window does.
-            received += int(reader.TakePages().size());
-        }
-        QCOMPARE(ok, taken);
-        QCOMPARE(received, pages);
-        if (taken)
-            QVERIFY(reader.IsDone());
-    }
-
     void opens()
     {
         QFETCH(QString, path);

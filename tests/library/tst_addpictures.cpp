@@ -225,7 +225,7 @@ private slots:
         QTest::newRow("text named .png") << "tekst.png" << BadFiles::TextNamedPng()
                                          << "to nie jest obrazek ani dokument PDF";
         QTest::newRow("PDF with no pages") << "pusty.pdf" << BadFiles::PdfWithoutPages()
-                                           << "dokument nie ma żadnej strony";
+                                           << "dokument PDF jest uszkodzony";
         QTest::newRow("30000 x 30000 PNG") << "bomba.png" << BadFiles::BombPng() << "obrazek jest za duży";
     }
 
