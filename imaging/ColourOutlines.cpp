@@ -4,6 +4,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <numeric>
@@ -75,6 +76,28 @@ cv::Mat Resized(const cv::Mat &image, int side)
     return out;
 }
 
+// The Lab lightness, on OpenCV's 8-bit scale (0..255), of each grey level.
+// A grey has no colour (Lab's a and b in the middle), and its lightness
+// follows from its luminance alone: L* of CIE 1976 over sRGB's transfer
+// curve, as OpenCV computes it. OpenCV's conversion would first build its
+// colour tables, which costs a good part of a second in every new process,
+// and the worker is a new process for each file; a grey scan needs none of
+// them.
+const std::array<uchar, 256> &GreyLightness()
+{
+    static const std::array<uchar, 256> table = [] {
+        std::array<uchar, 256> lightness{};
+        for (int g = 0; g < 256; ++g) {
+            const double c = g / 255.0;
+            const double y = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+            const double f = y > 0.008856 ? std::cbrt(y) : 7.787 * y + 16.0 / 116.0;
+            lightness[std::size_t(g)] = uchar(std::clamp(std::lround((116.0 * f - 16.0) * 255.0 / 100.0), 0L, 255L));
+        }
+        return lightness;
+    }();
+    return table;
+}
+
 } // namespace
 
 ColourMeasure MeasureColour(const QImage &rgb)
@@ -84,15 +107,18 @@ ColourMeasure MeasureColour(const QImage &rgb)
         return measure;
     const int side = std::min(MeasuringSide, std::max(rgb.width(), rgb.height()));
     const cv::Mat small = rgb.format() == QImage::Format_Grayscale8 ? SmallRgb(rgb, side) : Resized(Wrap(rgb), side);
+    const bool grey = rgb.format() == QImage::Format_Grayscale8;
     cv::Mat lab;
-    cv::cvtColor(small, lab, cv::COLOR_RGB2Lab);
-    cv::Mat fill(lab.size(), CV_8U);
-    for (int y = 0; y < lab.rows; ++y) {
-        const cv::Vec3b *line = lab.ptr<cv::Vec3b>(y);
+    if (!grey)
+        cv::cvtColor(small, lab, cv::COLOR_RGB2Lab);
+    const std::array<uchar, 256> &greyLightness = GreyLightness();
+    cv::Mat fill(small.size(), CV_8U);
+    for (int y = 0; y < small.rows; ++y) {
+        const cv::Vec3b *line = grey ? small.ptr<cv::Vec3b>(y) : lab.ptr<cv::Vec3b>(y);
         uchar *out = fill.ptr<uchar>(y);
-        for (int x = 0; x < lab.cols; ++x) {
-            const int l = line[x][0];
-            const int chroma = std::max(std::abs(line[x][1] - 128), std::abs(line[x][2] - 128));
+        for (int x = 0; x < small.cols; ++x) {
+            const int l = grey ? greyLightness[line[x][0]] : line[x][0];
+            const int chroma = grey ? 0 : std::max(std::abs(line[x][1] - 128), std::abs(line[x][2] - 128));
             const bool paper = l >= PaperLightness && chroma <= PaperChroma;
             const bool ink = l < InkLightness && chroma <= 3 * PaperChroma;
             out[x] = !paper && !ink ? 255 : 0;
