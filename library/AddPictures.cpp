@@ -106,6 +106,17 @@ QByteArray PagePng(const PreparedPage &page, const QByteArray &digest)
     return EncodePagePng(page.Page, texts);
 }
 
+// Writes one page of the file into the folder under a name nothing there
+// has yet, carrying its source; returns the name. Throws FileWriteError, or
+// BarwikiError when the page cannot be encoded.
+QString WritePageFile(const QString &folderPath, const QString &file, const QByteArray &digest,
+                      const PreparedPage &page)
+{
+    const QString name = FreeName(folderPath, PageStem(file, page.Number), PageExtension);
+    WriteFileAtomically(QDir(folderPath).filePath(name), PagePng(page, digest));
+    return name;
+}
+
 // Makes the folder pages go to; false, with the file's message added, when
 // it cannot be made.
 bool MakePageFolder(const QString &folderPath, PageFolder &pageFolder, const QString &file,
@@ -134,9 +145,7 @@ void AddPages(const QString &folderPath, PageFolder &pageFolder, const QString &
     QString cause;
     try {
         for (const PreparedPage &page : pages) {
-            const QString name = FreeName(folderPath, PageStem(file, page.Number), PageExtension);
-            WriteFileAtomically(folder.filePath(name), PagePng(page, digest));
-            written << name;
+            written << WritePageFile(folderPath, file, digest, page);
         }
     } catch (const FileWriteError &e) {
         cause = e.cause();
@@ -393,8 +402,7 @@ bool PictureAdding::WritePage(const PreparedPage &page)
     if (!MakePageFolder(D->FolderPath, D->Folder, D->File, D->Added))
         return false;
     try {
-        const QString name = FreeName(D->FolderPath, PageStem(D->File, page.Number), PageExtension);
-        WriteFileAtomically(QDir(D->FolderPath).filePath(name), PagePng(page, D->Digest));
+        const QString name = WritePageFile(D->FolderPath, D->File, D->Digest, page);
         D->Added.Written << name;
         ++D->Written;
         emit progress(D->Written, std::max(D->Pages, D->Written));

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QPainter>
+#include <QPdfWriter>
 
 // Walls and a roof, 300 x 200, and a door when asked for.
 inline QImage House(bool door = false)
@@ -35,4 +36,21 @@ inline QByteArray PngOf(const QImage &image)
 inline QByteArray HousePng()
 {
     return PngOf(House());
+}
+
+// The house, with its door, on each of n PDF pages.
+inline QByteArray HousePdf(int pages)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter pdf(&buffer);
+    QPainter painter(&pdf);
+    for (int i = 0; i < pages; ++i) {
+        if (i > 0)
+            pdf.newPage();
+        painter.drawImage(QRect(0, 0, 3000, 2000), House(true));
+    }
+    painter.end();
+    return bytes;
 }

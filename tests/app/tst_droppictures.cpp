@@ -17,8 +17,6 @@
 #include <QDir>
 #include <QLabel>
 #include <QMimeData>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -297,20 +295,7 @@ private slots:
         QFETCH(bool, yes);
         QFETCH(QString, question);
         QFETCH(QStringList, pages);
-        {
-            QByteArray pdf;
-            QBuffer buffer(&pdf);
-            buffer.open(QIODevice::WriteOnly);
-            QPdfWriter writer(&buffer);
-            QPainter painter(&writer);
-            for (int i = 0; i < 3; ++i) {
-                if (i > 0)
-                    writer.newPage();
-                painter.drawImage(QRect(0, 0, 3000, 2000), House(true));
-            }
-            painter.end();
-            QVERIFY(Write(Dir.filePath(QStringLiteral("strony.pdf")), pdf));
-        }
+        QVERIFY(Write(Dir.filePath(QStringLiteral("strony.pdf")), HousePdf(3)));
         QStringList asked;
         const QuestionFunction before = SetQuestionFunction([&](QWidget *, const QString &text, Answered answered) {
             asked << text;

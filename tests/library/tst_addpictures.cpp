@@ -24,23 +24,6 @@
 
 namespace {
 
-// The house, with its door, on each of n PDF pages.
-QByteArray HousePdf(int pages)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter pdf(&buffer);
-    QPainter painter(&pdf);
-    for (int i = 0; i < pages; ++i) {
-        if (i > 0)
-            pdf.newPage();
-        painter.drawImage(QRect(0, 0, 3000, 2000), House(true));
-    }
-    painter.end();
-    return bytes;
-}
-
 void Write(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
