@@ -2,7 +2,7 @@
 
 #include "common/Files.h"
 #include "common/Texts.h"
-#include "library/AddPictures.h"
+#include "app/AddPictures.h"
 #include "library/LibraryLocation.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/ProgramState.h"
-#include "imaging/PrepareFile.h"
+#include "preparing/PrepareFile.h"
 
 #include <QString>
 #include <QStringList>

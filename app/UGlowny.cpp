@@ -12,7 +12,7 @@
 #include "imaging/ImageLoaders.h"
 #include "layout/ArtworkNames.h"
 #include "layout/Layout.h"
-#include "library/AddPictures.h"
+#include "app/AddPictures.h"
 #include "library/LibraryLocation.h"
 #include "library/PictureLibrary.h"
 #include "settings/UIni.h"

@@ -4,7 +4,7 @@
 #include "colouring/Canvas.h"
 #include "common/ProgramState.h"
 #include "layout/Layout.h"
-#include "library/AddPictures.h"
+#include "app/AddPictures.h"
 #include "settings/ParentOptions.h"
 
 #include <QDialog>

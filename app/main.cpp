@@ -8,7 +8,7 @@
 #include "app/UMiniatury.h"
 #include "common/Files.h"
 #include "common/ProgramState.h"
-#include "imaging/PrepareWorker.h"
+#include "preparing/PrepareWorker.h"
 #include "settings/ParentOptions.h"
 #include "widgets/ErrorBox.h"
 

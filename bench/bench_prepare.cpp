@@ -16,10 +16,10 @@
 
 #include "common/BarwikiError.h"
 #include "imaging/ImageLoaders.h"
-#include "imaging/PageWorker.h"
-#include "imaging/PrepareFile.h"
-#include "imaging/PreparePage.h"
-#include "tests/imaging/PageTestSet.h"
+#include "preparing/PageWorker.h"
+#include "preparing/PrepareFile.h"
+#include "preparing/PreparePage.h"
+#include "tests/preparing/PageTestSet.h"
 
 #include <benchmark/benchmark.h>
 

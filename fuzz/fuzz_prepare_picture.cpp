@@ -18,10 +18,10 @@
 
 #include "common/BarwikiError.h"
 #include "imaging/ImageLoaders.h"
-#include "imaging/PrepareFile.h"
-#include "imaging/PreparePage.h"
-#include "imaging/PrepareWorker.h"
-#include "imaging/WorkerProtocol.h"
+#include "preparing/PrepareFile.h"
+#include "preparing/PreparePage.h"
+#include "preparing/PrepareWorker.h"
+#include "preparing/WorkerProtocol.h"
 
 #include <QBuffer>
 #include <QGuiApplication>

@@ -10,8 +10,8 @@
 
 #include "fuzz/FuzzCheck.h"
 
-#include "imaging/PreparePage.h"
-#include "imaging/WorkerProtocol.h"
+#include "preparing/PreparePage.h"
+#include "preparing/WorkerProtocol.h"
 
 #include <QByteArray>
 

@@ -27,7 +27,7 @@
 //   --report  prints, per picture, how many regions it has, those narrower
 //             than 8 pixels and the specks it made black
 
-#include "imaging/PreparePage.h"
+#include "preparing/PreparePage.h"
 #include "tools/samples/GifWriter.h"
 
 #include <QDir>
