@@ -1,6 +1,7 @@
 #include "colouring/SaveWork.h"
 
 #include "common/AtomicFile.h"
+#include "common/BarwikiError.h"
 #include "common/Files.h"
 #include "common/Texts.h"
 
@@ -72,7 +73,7 @@ QByteArray EncodeWorkPng(const QImage &bitmap)
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "png");
     if (!writer.write(rgb))
-        return {};
+        throw BarwikiError(Texts::CannotEncodePage);
     return bytes;
 }
 
@@ -100,6 +101,8 @@ SaveResult SaveWork(SaveJob job)
         job.Bitmap = QImage();
         bytes = EncodeWorkPng(pixels);
     } catch (const std::bad_alloc &) {
+    } catch (const BarwikiError &) {
+        // The writer fails on a bitmap that memory could not be found for.
     }
     if (bytes.isEmpty()) {
         result.FirstFolder = job.Folders.Library;

@@ -14,8 +14,9 @@
 // and colouring/WorkSaver.h runs the saves in the background.
 
 // The canvas bitmap as PNG bytes: lossless 8-bit RGB, so every pixel comes
-// back exactly and fills behave the same after reopening. Empty when the
-// encoder fails.
+// back exactly and fills behave the same after reopening. Throws BarwikiError
+// (Texts::CannotEncodePage) when the PNG writer fails, as for a null bitmap,
+// rather than giving no bytes or part of a file.
 [[nodiscard]] QByteArray EncodeWorkPng(const QImage &bitmap);
 
 // One save: the work, the canvas bitmap as it was when the save was asked
