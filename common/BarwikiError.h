@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Cause.h"
+
 #include <QString>
 #include <stdexcept>
 
@@ -15,4 +17,19 @@ public:
 
 private:
     QString Message;
+};
+
+// A picture, or a file a parent adds, that could not be loaded or prepared.
+// The message names the file (not its folder) and the cause's words;
+// cause() is the cause itself, which the preparing worker hands back to the
+// program instead of the message.
+class PictureError : public BarwikiError
+{
+public:
+    PictureError(const QString &path, Cause cause);
+
+    Cause cause() const noexcept { return Code; }
+
+private:
+    Cause Code;
 };

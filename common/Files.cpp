@@ -415,6 +415,29 @@ OpenedFile OpenToRead(QFile &file, const QString &path, FileLinks links)
     return OpenedFile::Opened;
 }
 
+std::optional<Cause> OpenFileStart(QFile &file, const QString &path, qsizetype headBytes,
+                                   QByteArray &head, FolderInPlace folders)
+{
+    switch (OpenToRead(file, path)) {
+    case OpenedFile::Opened:
+        break;
+    case OpenedFile::Missing:
+        return Cause::NoSuchFile;
+    case OpenedFile::NotAFile:
+        if (folders == FolderInPlace::Named && IsFolder(Native(path)))
+            return Cause::IsFolderNotFile;
+        return Cause::CannotRead;
+    case OpenedFile::Unreadable:
+        return Cause::CannotRead;
+    }
+    head = file.read(headBytes);
+    if (file.error() != QFileDevice::NoError)
+        return Cause::CannotRead;
+    if (head.isEmpty())
+        return Cause::EmptyFile;
+    return std::nullopt;
+}
+
 QStringList FolderEntries(const QString &folder, EntryKind kind)
 {
     QStringList names;

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "common/BarwikiError.h"
+#include "common/Cause.h"
 
 #include <QByteArrayView>
 #include <QFile>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+
+#include <optional>
 
 // The file-system steps the program is made of, each written once: making
 // folders, telling whether a name is taken, finding a free name, copying a
@@ -183,6 +186,21 @@ enum class OpenedFile
 // `file` is opened on the descriptor (and closes it) only on Opened.
 [[nodiscard]] OpenedFile OpenToRead(QFile &file, const QString &path,
                                     FileLinks links = FileLinks::Follow);
+
+// How a folder found in a file's place is told: the picture library lists
+// only files, so a folder there is just a file that cannot be read; a parent
+// who adds a folder is told what it is.
+enum class FolderInPlace { Unreadable, Named };
+
+// Opens a picture or a file a parent adds, as OpenToRead does (links
+// followed), and reads its first bytes, up to headBytes, into `head`.
+// Nothing when the file is open and not empty; else why it cannot be read:
+// Cause::NoSuchFile, Cause::IsFolderNotFile (a folder, as `folders` says),
+// Cause::CannotRead (not a regular file, no permission, a read error) or
+// Cause::EmptyFile.
+[[nodiscard]] std::optional<Cause> OpenFileStart(QFile &file, const QString &path,
+                                                 qsizetype headBytes, QByteArray &head,
+                                                 FolderInPlace folders);
 
 // The names in a folder of the entries that are regular files (files), or
 // folders (folders), links to them included; in the directory's own order.

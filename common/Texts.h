@@ -1,6 +1,11 @@
 #pragma once
 
+#include "common/Cause.h"
+
 #include <QString>
+
+#include <cstddef>
+#include <iterator>
 
 // Every text a user of the program reads, in one place: window captions,
 // hints, the browser's messages and the error messages with their causes.
@@ -246,6 +251,38 @@ inline const QString CauseLibraryReadOnly =
 // added, %3 the cause.
 inline const QString PageLeftBehind = QStringLiteral(
     "Strona „%1” obrazka „%2” została w folderze, bo nie można jej usunąć: %3");
+
+// The words of each Cause (common/Cause.h), in the order of its codes.
+inline const QString CauseTexts[] = {
+    CauseDamaged,
+    CauseNotAPictureNorPdf,
+    CausePictureTooLarge,
+    CauseNothingDrawn,
+    CauseLocked,
+    CauseNoPages,
+    CauseTooManyPages.arg(MaxDocumentPages),
+    CauseEmptyFile,
+    CauseCannotRead,
+    CauseDamagedDocument,
+    CausePhotoNotColourable,
+    CauseNothingToColour,
+    CauseNoColouringPages,
+    CauseNoSuchFile,
+    CauseIsFolderNotFile,
+    CauseNotAPicture,
+    CauseNotOfFormat.arg(QStringLiteral("BMP")),
+    CauseNotOfFormat.arg(QStringLiteral("GIF")),
+    CauseNotOfFormat.arg(QStringLiteral("PNG")),
+    CauseTooComplex,
+    CauseWorkerFailed,
+    CauseWorkerNotStarted,
+};
+static_assert(std::size(CauseTexts) == std::size_t(LastCause) + 1, "one text for every cause");
+
+inline const QString &CauseText(Cause cause)
+{
+    return CauseTexts[std::size_t(cause)];
+}
 
 // The library folder that pictures opened with the program or dropped onto
 // its window go to.

@@ -121,8 +121,8 @@ void PrepareAFile(const std::uint8_t *data, std::size_t size, qsizetype piece)
     WorkerProtocol::RecordReader reader;
     FUZZ_CHECK(ReadRecords(reader, stream, piece), "the program takes every record the worker sends");
     FUZZ_CHECK(reader.IsDone(), "the stream ends");
-    if (const std::optional<QString> &cause = reader.Failure()) {
-        CheckMessage(PreparingError(FileName, *cause).message());
+    if (const std::optional<Cause> &cause = reader.Failure()) {
+        CheckMessage(PictureError(FileName, *cause).message());
         return;
     }
     const std::vector<PreparedPage> pages = reader.TakePages();

@@ -30,7 +30,7 @@ struct Verdict
 {
     bool Taken = false;
     bool Done = false;
-    std::optional<QString> Failure;
+    std::optional<Cause> Failure;
     std::vector<PreparedPage> Pages;
 };
 
@@ -87,6 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (!pieces.Taken)
         return 0;
     if (pieces.Failure) {
+        FUZZ_CHECK(*pieces.Failure <= LastCause, "a known cause");
         FUZZ_CHECK(pieces.Pages.empty(), "no pages with a failure");
         return 0;
     }

@@ -5,8 +5,6 @@
 
 #include "imaging/PictureFormat.h"
 
-#include "common/Texts.h"
-
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -116,7 +114,7 @@ void CheckBmp(PictureSource &source)
 {
     const auto h = ReadBmpHeader(source.Head());
     if (!h || !PixelDataComplete(*h, source.Size()))
-        FailFile(source.Path(), Texts::CauseDamaged);
+        FailFile(source.Path(), Cause::Damaged);
 }
 
 // The bitmap format Qt's reader decodes a BMP to: 32 bits a pixel for 16,
@@ -150,7 +148,7 @@ void PrepareBmp(const QString &path, const QByteArray &head, QSize size, QImage:
         return;
     decoded = QImage(size, QtDecodedFormat(*h));
     if (decoded.isNull())
-        FailFile(path, Texts::CausePictureTooLarge);
+        FailFile(path, Cause::PictureTooLarge);
     if (decoded.format() == QImage::Format_Indexed8)
         decoded.setColorCount(256);
     else if (decoded.format() == QImage::Format_Mono)
@@ -205,7 +203,7 @@ void WidenChannels(PictureSource &source, QImage &decoded)
 // Qt decodes BMPs to at most 32 bits a pixel, which become the 24-bit
 // picture in the same memory: 4 bytes a pixel.
 const PictureFormat BmpFormat{
-    "bmp", "BMP", "BM",
+    "bmp", Cause::NotBmp, "BM",
     BmpDeclared, CheckBmp, nullptr, nullptr, PrepareBmp, WidenChannels,
     4,
 };

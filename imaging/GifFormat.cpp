@@ -6,8 +6,6 @@
 
 #include "imaging/PictureFormat.h"
 
-#include "common/Texts.h"
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -218,7 +216,7 @@ void CheckGif(PictureSource &source)
     const std::int64_t right = frame->Left + frame->Width;
     const std::int64_t bottom = frame->Top + frame->Height;
     if (right > LargestReach || bottom > LargestReach)
-        FailFile(path, Texts::CauseDamaged);
+        FailFile(path, Cause::Damaged);
     // Where the screen gives no width or height, Qt's decoder takes the
     // frame's reach from the screen's corner instead.
     const std::int64_t width = screen.Width > 0 ? screen.Width : right;
@@ -226,9 +224,9 @@ void CheckGif(PictureSource &source)
     const std::int64_t screenPixels = width * height;
     if (screenPixels > SmallScreen
         && screenPixels > ScreenToFrameLimit * frame->Width * frame->Height)
-        FailFile(path, Texts::CausePictureTooLarge);
+        FailFile(path, Cause::PictureTooLarge);
     if (!FrameCodesComplete(source, *frame))
-        FailFile(path, Texts::CauseDamaged);
+        FailFile(path, Cause::Damaged);
 }
 
 // The screen around the first frame, painted as Qt's decoder means to paint
@@ -277,7 +275,7 @@ void PaintAroundFrame(PictureSource &source, QImage &decoded)
 // Qt decodes to 32 bits a pixel, which become the 24-bit picture in the same
 // memory: 4 bytes a pixel.
 const PictureFormat GifFormat{
-    "gif", "GIF", "GIF",
+    "gif", Cause::NotGif, "GIF",
     GifDeclared, CheckGif, nullptr, GifDecodedSize, nullptr, PaintAroundFrame,
     4,
 };

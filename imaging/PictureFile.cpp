@@ -24,16 +24,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <utility>
 
 namespace PictureLoading {
 
-void FailFile(const QString &path, const QString &cause)
+void FailFile(const QString &path, Cause cause)
 {
-    QString name = QFileInfo(path).fileName();
-    if (name.isEmpty())
-        name = path;
-    throw BarwikiError(Texts::CannotLoadPicture.arg(ShownName(name), cause));
+    throw PictureError(path, cause);
 }
 
 std::uint32_t LittleEndian16(QByteArrayView data, qsizetype at)
@@ -84,35 +82,19 @@ void RaiseQtAllocationLimit()
     (void)done;
 }
 
-QString NotOfFormat(const PictureFormat &format)
-{
-    return Texts::CauseNotOfFormat.arg(QLatin1String(format.Name));
-}
-
 } // namespace
 
 PictureSource::PictureSource(const QString &path) : FilePath(path)
 {
     // Directories, pipes and devices are not picture files; reading a pipe or
     // a device could also block or never end, so none is even opened.
-    switch (OpenToRead(File, path)) {
-    case OpenedFile::Opened:
-        break;
-    case OpenedFile::Missing:
-        FailFile(path, Texts::CauseNoSuchFile);
-    case OpenedFile::NotAFile:
-    case OpenedFile::Unreadable:
-        FailFile(path, Texts::CauseCannotRead);
-    }
+    if (const std::optional<Cause> cause =
+            OpenFileStart(File, path, HeadBytes, HeadData, FolderInPlace::Unreadable))
+        FailFile(path, *cause);
     // The size of the file now open, which the checks judge.
     FileSize = File.size();
     if (FileSize > MaxPictureFileBytes)
-        FailFile(path, Texts::CausePictureTooLarge);
-    HeadData = File.read(HeadBytes);
-    if (File.error() != QFileDevice::NoError)
-        FailFile(path, Texts::CauseCannotRead);
-    if (HeadData.isEmpty())
-        FailFile(path, Texts::CauseEmptyFile);
+        FailFile(path, Cause::PictureTooLarge);
 }
 
 QByteArrayView PictureSource::Bytes(std::int64_t at, qsizetype n)
@@ -145,8 +127,8 @@ void CheckSignature(const QString &path, const QByteArray &data, const PictureFo
     // A file cut off inside the signature is a damaged picture of the format,
     // anything else is some other kind of file.
     if (data.size() < format.Signature.size() && format.Signature.startsWith(data))
-        FailFile(path, Texts::CauseDamaged);
-    FailFile(path, NotOfFormat(format));
+        FailFile(path, Cause::Damaged);
+    FailFile(path, format.NotOfFormat);
 }
 
 bool TooManyPixels(std::int64_t width, std::int64_t height)
@@ -260,30 +242,30 @@ void DecodeWithQt(PictureSource &source, const PictureFormat &format, QImage &pi
 
         QSize size = reader.size();
         if (size == QSize())   // the reader could not make sense of the header
-            FailFile(path, Texts::CauseDamaged);
+            FailFile(path, Cause::Damaged);
         if (format.DecodedSize)
             size = format.DecodedSize(source.Head(), size);
         size.setHeight(std::abs(size.height()));   // a BMP stored top-down gives a negative height
         if (size.width() <= 0 || size.height() <= 0)
-            FailFile(path, Texts::CauseDamaged);
+            FailFile(path, Cause::Damaged);
         if (std::int64_t(size.width()) * size.height() > MaxPicturePixels)
-            FailFile(path, Texts::CausePictureTooLarge);
+            FailFile(path, Cause::PictureTooLarge);
 
         if (format.PrepareDecoded)
             format.PrepareDecoded(path, source.Head(), size, reader.imageFormat(), decoded);
         if (!reader.read(&decoded) || decoded.isNull())
-            FailFile(path, Texts::CauseDamaged);
+            FailFile(path, Cause::Damaged);
         // A reader may keep a share of the picture it gave (Qt's GIF reader
         // keeps it for the next frame); once the reader is gone, nothing else
         // holds the pixels.
     }
     if (std::int64_t(decoded.width()) * decoded.height() > MaxPicturePixels)
-        FailFile(path, Texts::CausePictureTooLarge);
+        FailFile(path, Cause::PictureTooLarge);
     if (format.AfterDecode)
         format.AfterDecode(source, decoded);
 
     if (!FlattenOverWhite(decoded, picture))
-        FailFile(path, Texts::CausePictureTooLarge);   // out of memory for the 24-bit copy
+        FailFile(path, Cause::PictureTooLarge);   // out of memory for the 24-bit copy
 }
 
 // The one way a file becomes a picture. Picture receives it, its memory
@@ -297,7 +279,7 @@ void DecodeFile(const QString &path, const PictureFormat &format, QImage &pictur
     // without saying why (a BMP above 16384 x 16384, for one).
     const DeclaredSize declared = format.DeclaredDimensions(head);
     if (TooManyPixels(declared.Width, declared.Height))
-        FailFile(path, Texts::CausePictureTooLarge);
+        FailFile(path, Cause::PictureTooLarge);
     if (format.CheckStructure)
         format.CheckStructure(source);
     if (!format.DecodeDirect
@@ -351,7 +333,7 @@ const PictureFormat &FormatOfNameOrFail(const QString &path)
 {
     const PictureFormat *format = FormatOfName(path);
     if (!format)
-        FailFile(path, Texts::CauseNotAPicture);
+        FailFile(path, Cause::NotAPicture);
     return *format;
 }
 

@@ -6,6 +6,8 @@
 // runs the steps in order and knows no format by name. Not for use outside
 // imaging/.
 
+#include "common/Cause.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QFile>
@@ -77,7 +79,7 @@ enum class DirectOutcome
 struct PictureFormat
 {
     const char *QtFormat;        // Qt reader's format key
-    const char *Name;            // in messages: "to nie jest obrazek <Name>"
+    Cause NotOfFormat;           // a file with another format's content
     QByteArrayView Signature;    // first bytes of every file of the format
 
     // Header size: the dimensions the header (the file's first bytes)
@@ -120,8 +122,8 @@ extern const PictureFormat BmpFormat;
 extern const PictureFormat GifFormat;
 extern const PictureFormat PngFormat;
 
-// Every message names the file (not the whole path) and the cause.
-[[noreturn]] void FailFile(const QString &path, const QString &cause);
+// Throws PictureError, which names the file (not the whole path) and the cause.
+[[noreturn]] void FailFile(const QString &path, Cause cause);
 
 // Into, made a 24-bit bitmap of the given size: kept when it already is one
 // that can be written over, else allocated afresh. False when out of memory.

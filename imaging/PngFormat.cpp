@@ -8,7 +8,6 @@
 
 #include "imaging/PictureFormat.h"
 
-#include "common/Texts.h"
 #include "imaging/ImageLoaders.h"
 
 #include <png.h>
@@ -43,10 +42,10 @@ void CheckPngChunks(PictureSource &source)
     while (pos < size) {
         const QByteArrayView start = source.Bytes(pos, 8);
         if (size - pos < ChunkOverhead || start.size() < 8)
-            FailFile(source.Path(), Texts::CauseDamaged);
+            FailFile(source.Path(), Cause::Damaged);
         const std::uint32_t length = BigEndian32(start, 0);
         if (length > 0x7fffffffu || std::int64_t(length) > size - pos - ChunkOverhead)
-            FailFile(source.Path(), Texts::CauseDamaged);
+            FailFile(source.Path(), Cause::Damaged);
         const bool isEnd = start.sliced(4, 4) == "IEND";
         pos += ChunkOverhead + std::int64_t(length);
         if (isEnd)
@@ -231,7 +230,7 @@ DirectOutcome DecodePngDirect(PictureSource &source, QImage &picture)
         return DirectOutcome::NotHandled;
     const QSize size(int(header.Width), int(header.Height));
     if (!Prepare24Bit(picture, size))
-        FailFile(path, Texts::CausePictureTooLarge);
+        FailFile(path, Cause::PictureTooLarge);
     DirectOutcome outcome;
     if (header.Channels == 3) {
         outcome = PngReadRgbRows(reader.png(), &header, picture.bits(), picture.bytesPerLine());
@@ -243,7 +242,7 @@ DirectOutcome DecodePngDirect(PictureSource &source, QImage &picture)
                                   scratch.data(), interlaced);
     }
     if (outcome != DirectOutcome::Done)
-        FailFile(path, Texts::CauseDamaged);
+        FailFile(path, Cause::Damaged);
     return outcome;
 }
 
@@ -258,7 +257,7 @@ void PreparePng(const QString &path, const QByteArray &, QSize size, QImage::For
         return;
     decoded = QImage(size, readerFormat);
     if (decoded.isNull())
-        FailFile(path, Texts::CausePictureTooLarge);
+        FailFile(path, Cause::PictureTooLarge);
     decoded.fill(0);
 }
 
@@ -269,7 +268,7 @@ void PreparePng(const QString &path, const QByteArray &, QSize size, QImage::For
 // reader, left only the files libpng will not start on, runs the same libpng
 // and stops on them too.)
 const PictureFormat PngFormat{
-    "png", "PNG", "\x89PNG\r\n\x1a\n",
+    "png", Cause::NotPng, "\x89PNG\r\n\x1a\n",
     PngDeclared, CheckPngChunks, DecodePngDirect, nullptr, PreparePng, nullptr,
     4,
 };

@@ -1,18 +1,16 @@
 #include "preparing/PageWorker.h"
 
+#include "common/BarwikiError.h"
 #include "common/Files.h"
-#include "common/Texts.h"
 #include "preparing/ForeignMessages.h"
 #include "preparing/PrepareWorker.h"
 #include "preparing/WorkerSandbox.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -30,34 +28,15 @@ QString WorkerProgram()
     return QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
 }
 
-QString FileName(const QString &path)
-{
-    const QString name = QFileInfo(path).fileName();
-    return name.isEmpty() ? path : name;
-}
+// The bytes of a file's start that tell its kind.
+constexpr qsizetype HeadBytes = 4096;
 
-// The file open for reading, or the cause it cannot be. Opened without
-// waiting (a FIFO would block the open) and taken only when it is a regular
-// file, so that nothing but a file's bytes reaches the worker.
-int OpenInput(const QString &path, QString &cause)
+// The file open for reading, with its first bytes, or the cause it cannot
+// be. Only a regular file is opened, so that nothing but a file's bytes
+// reaches the worker.
+std::optional<Cause> OpenInput(QFile &file, const QString &path, QByteArray &head)
 {
-    const int fd = open(NameBytes(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        cause = errno == ENOENT ? Texts::CauseNoSuchFile : Texts::CauseCannotRead;
-        return -1;
-    }
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
-        cause = S_ISDIR(info.st_mode) ? Texts::CauseIsFolderNotFile : Texts::CauseCannotRead;
-        return -1;
-    }
-    if (info.st_size == 0) {
-        close(fd);
-        cause = Texts::CauseEmptyFile;
-        return -1;
-    }
-    return fd;
+    return OpenFileStart(file, path, HeadBytes, head, FolderInPlace::Named);
 }
 
 } // namespace
@@ -84,11 +63,11 @@ qint64 PageWorker::ProcessId() const
 
 void PageWorker::Start(const QString &path)
 {
-    Name = ShownName(FileName(path));
-    QString cause;
-    const int fd = OpenInput(path, cause);
-    if (fd < 0) {
-        Fail(cause);
+    Path = path;
+    QFile input;
+    QByteArray head;
+    if (const std::optional<Cause> cause = OpenInput(input, path, head)) {
+        Fail(*cause);
         return;
     }
     Process = std::make_unique<QProcess>();
@@ -109,7 +88,7 @@ void PageWorker::Start(const QString &path)
     connect(Process.get(), &QProcess::finished, this, &PageWorker::ProcessEnded);
     connect(Process.get(), &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)
-            Fail(Texts::CauseWorkerNotStarted);
+            Fail(Cause::WorkerNotStarted);
     });
     FileDeadline.setRemainingTime(Limits.File);
     PageDeadline.setRemainingTime(Limits.File);
@@ -119,12 +98,13 @@ void PageWorker::Start(const QString &path)
     // child-process modifier could clear the flag in the child instead, but
     // it makes Qt fork the whole program rather than vfork, which costs
     // about 20 ms a file.)
+    const int fd = input.handle();
     fcntl(fd, F_SETFD, 0);
     Process->start(WorkerProgram(),
                    {QString::fromLatin1(PrepareWorkerOption), QStringLiteral("--input-fd"), QString::number(fd)});
     // The child holds its copy once started (or the start has failed).
     Process->waitForStarted(-1);
-    close(fd);
+    input.close();
     if (!Finished)
         Clock.start();
 }
@@ -160,7 +140,7 @@ void PageWorker::ReadRecords()
     const int wasCounted = Reader.PageCount();
     WorkerProtocol::RecordReader::Event event;
     if (!Reader.Feed(bytes, event)) {
-        Fail(Texts::CauseWorkerFailed);
+        Fail(Cause::WorkerFailed);
         return;
     }
     if (!wasReady && Reader.IsReady())
@@ -211,7 +191,7 @@ void PageWorker::Resume()
 void PageWorker::CheckClock()
 {
     if (!Finished && (FileDeadline.hasExpired() || PageDeadline.hasExpired()))
-        Fail(Texts::CauseTooComplex);
+        Fail(Cause::TooComplex);
 }
 
 void PageWorker::ProcessEnded()
@@ -221,17 +201,24 @@ void PageWorker::ProcessEnded()
     ReadRecords();
     // Ended without its last record: crashed, killed, or out of memory.
     if (!Finished)
-        Fail(Texts::CauseWorkerFailed);
+        Fail(Cause::WorkerFailed);
 }
 
-void PageWorker::Fail(const QString &cause)
+void PageWorker::Fail(Cause cause)
 {
     if (Finished)
         return;
     Pages.clear();
     Skipped.clear();
-    Message = Texts::CannotLoadPicture.arg(Name, cause);
+    Failed = cause;
     Finish();
+}
+
+std::optional<QString> PageWorker::Failure() const
+{
+    if (!Failed)
+        return std::nullopt;
+    return PictureError(Path, *Failed).message();
 }
 
 void PageWorker::Finish()
@@ -249,14 +236,9 @@ void PageWorker::Finish()
 
 bool NeedsWorker(const QString &path)
 {
-    QString cause;
-    const int fd = OpenInput(path, cause);
-    if (fd < 0)
-        return false;
-    QByteArray head(4096, Qt::Uninitialized);
-    const ssize_t read = pread(fd, head.data(), size_t(head.size()), 0);
-    close(fd);
-    return read > 0 && !IsOwnPictureFormat(head.left(read));
+    QFile file;
+    QByteArray head;
+    return !OpenInput(file, path, head) && !IsOwnPictureFormat(head);
 }
 
 std::vector<PreparedPage> PrepareAddedFile(const QString &path, const WorkerLimits &limits,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Cause.h"
 #include "preparing/PrepareFile.h"
 #include "preparing/WorkerProtocol.h"
 
@@ -59,7 +60,8 @@ public:
     void Resume();
     // After the end with pages: the pages of the document left out.
     std::vector<SkippedPage> TakeSkipped() { return std::exchange(Skipped, {}); }
-    const std::optional<QString> &Failure() const { return Message; }
+    // After a failure: the message naming the file and the cause.
+    std::optional<QString> Failure() const;
 
     // While it runs: the worker's process (0 before it starts), whether it
     // has reported itself locked down, and with which mechanisms.
@@ -77,11 +79,11 @@ private:
     void ReadRecords();
     void CheckClock();
     void ProcessEnded();
-    void Fail(const QString &cause);
+    void Fail(Cause cause);
     void Finish();
 
     WorkerLimits Limits;
-    QString Name;
+    QString Path;
     std::unique_ptr<QProcess> Process;
     QTimer Clock;
     QDeadlineTimer FileDeadline, PageDeadline;
@@ -91,7 +93,7 @@ private:
     qint64 FileLeftMs = 0, PageLeftMs = 0;
     std::vector<PreparedPage> Pages;
     std::vector<SkippedPage> Skipped;
-    std::optional<QString> Message;
+    std::optional<Cause> Failed;
 };
 
 // Whether the file is one the worker prepares: it opens, and it is not one of
@@ -101,8 +103,8 @@ private:
 
 // The pages of a file a parent adds: the library's own formats (BMP, GIF,
 // PNG) prepared here, every other file in the worker. Throws BarwikiError
-// as PrepareFile does, and with Texts::CauseTooComplex or
-// Texts::CauseWorkerFailed when the worker had to be stopped or failed. The
+// as PrepareFile does, and with the words of Cause::TooComplex or
+// Cause::WorkerFailed when the worker had to be stopped or failed. The
 // pages of a document left out are told in `skipped` when given.
 [[nodiscard]] std::vector<PreparedPage> PrepareAddedFile(const QString &path,
                                                          const WorkerLimits &limits = {},

@@ -10,7 +10,6 @@
 
 #include <QBuffer>
 #include <QFile>
-#include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
@@ -40,30 +39,9 @@ constexpr double MaxDocumentDpi = 2400.0;
 constexpr int QtAllocationLimitMB = int((MaxPicturePixels * 8 + (1 << 20) - 1) >> 20) + 16;
 constexpr std::int64_t MaxPictureFileBytes = MaxPicturePixels * 8 + (std::int64_t(64) << 20);
 
-[[noreturn]] void Fail(const QString &path, const QString &cause)
+[[noreturn]] void Fail(const QString &path, Cause cause)
 {
-    QString name = QFileInfo(path).fileName();
-    if (name.isEmpty())
-        name = path;
-    throw PreparingError(ShownName(name), cause);
-}
-
-// Opens the file only when it is a regular file: directories, pipes and
-// devices are not pictures, and reading a pipe could never end.
-void OpenInput(QFile &file, const QString &path)
-{
-    switch (OpenToRead(file, path)) {
-    case OpenedFile::Opened:
-        return;
-    case OpenedFile::Missing:
-        Fail(path, Texts::CauseNoSuchFile);
-    case OpenedFile::NotAFile:
-        if (QFileInfo(path).isDir())
-            Fail(path, Texts::CauseIsFolderNotFile);
-        Fail(path, Texts::CauseCannotRead);
-    case OpenedFile::Unreadable:
-        Fail(path, Texts::CauseCannotRead);
-    }
+    throw PictureError(path, cause);
 }
 
 enum class Kind { Png, Gif, Bmp, Pdf, Svg, Other };
@@ -93,32 +71,32 @@ Kind KindOf(const QByteArray &head)
 QByteArray ReadWhole(const QString &path, QFile &file, std::int64_t limit)
 {
     if (file.size() > limit)
-        Fail(path, Texts::CausePictureTooLarge);
+        Fail(path, Cause::PictureTooLarge);
     if (!file.seek(0))
-        Fail(path, Texts::CauseCannotRead);
+        Fail(path, Cause::CannotRead);
     QByteArray data = file.readAll();
     if (data.size() > limit)
-        Fail(path, Texts::CausePictureTooLarge);
+        Fail(path, Cause::PictureTooLarge);
     if (file.error() != QFileDevice::NoError)
-        Fail(path, Texts::CauseCannotRead);
+        Fail(path, Cause::CannotRead);
     if (data.isEmpty())
-        Fail(path, Texts::CauseEmptyFile);
+        Fail(path, Cause::EmptyFile);
     return data;
 }
 
-// The message for a picture that gives no page.
-const QString &SkipCause(PageSkip skip)
+// The cause of a picture that gives no page.
+Cause SkipCause(PageSkip skip)
 {
     switch (skip) {
     case PageSkip::NothingToColour:
-        return Texts::CauseNothingToColour;
+        return Cause::NothingToColour;
     case PageSkip::PhotoNoise:
-        return Texts::CausePhotoNotColourable;
+        return Cause::PhotoNotColourable;
     case PageSkip::None:
     case PageSkip::NearlyBlank:
         break;
     }
-    return Texts::CauseNothingDrawn;
+    return Cause::NothingDrawn;
 }
 
 std::vector<PreparedPage> OnePage(const QString &path, const QImage &picture,
@@ -138,8 +116,8 @@ void NoPageLeft(const QString &path, const std::vector<SkippedPage> &left)
         return page.Reason == PageSkip::NearlyBlank;
     });
     if (left.empty() || allBlank)
-        Fail(path, Texts::CauseNothingDrawn);
-    Fail(path, Texts::CauseNoColouringPages);
+        Fail(path, Cause::NothingDrawn);
+    Fail(path, Cause::NoColouringPages);
 }
 
 // ------------------------------------------------------------ raster files
@@ -172,7 +150,7 @@ void ReadOtherPictures(const QString &path, const QByteArray &data, const Prepar
     const QByteArray format = QImageReader::imageFormat(&buffer);
     // Compressed SVG is left out: its inflated size is not known beforehand.
     if (format.isEmpty() || format == "svg" || format == "svgz")
-        Fail(path, Texts::CauseNotAPictureNorPdf);
+        Fail(path, Cause::NotAPictureNorPdf);
     buffer.seek(0);
 
     QImageReader reader(&buffer, format);
@@ -182,18 +160,18 @@ void ReadOtherPictures(const QString &path, const QByteArray &data, const Prepar
     reader.setAutoTransform(true);
     const bool jpeg = format == "jpeg";
     if (jpeg && !JpegComplete(data))
-        Fail(path, Texts::CauseDamaged);
+        Fail(path, Cause::Damaged);
     // A TIFF of several pages gives each, like a document.
     const int count = format == "tiff" ? std::max(1, reader.imageCount()) : 1;
     if (count > MaxDocumentPages)
-        Fail(path, Texts::CauseTooManyPages.arg(MaxDocumentPages));
+        Fail(path, Cause::TooManyPages);
     if (steps.Counted)
         steps.Counted(count);
     for (int i = 0; i < count; ++i) {
         if (steps.Started)
             steps.Started(count > 1 ? i + 1 : 0);
         if (i > 0 && !reader.jumpToImage(i))
-            Fail(path, Texts::CauseDamaged);
+            Fail(path, Cause::Damaged);
         const QSize size = reader.size();
         const std::int64_t pixels = size.isValid() ? std::int64_t(size.width()) * size.height() : 0;
         if (jpeg && pixels > MostDecodedJpegPixels && pixels <= MostScaledJpegPixels) {
@@ -205,13 +183,13 @@ void ReadOtherPictures(const QString &path, const QByteArray &data, const Prepar
         } else if (size.isValid()
                    && (size.width() > MaxPicturePixels || size.height() > MaxPicturePixels
                        || pixels > MaxPicturePixels)) {
-            Fail(path, Texts::CausePictureTooLarge);
+            Fail(path, Cause::PictureTooLarge);
         }
         QImage picture;
         if (!reader.read(&picture) || picture.isNull())
-            Fail(path, Texts::CauseDamaged);
+            Fail(path, Cause::Damaged);
         if (std::int64_t(picture.width()) * picture.height() > MaxPicturePixels)
-            Fail(path, Texts::CausePictureTooLarge);
+            Fail(path, Cause::PictureTooLarge);
         take(std::move(picture), count > 1 ? i + 1 : 0);
     }
 }
@@ -293,17 +271,17 @@ std::vector<PreparedPage> PrepareSvg(const QString &path, const QByteArray &data
     const QByteArray isolated = IsolatedSvg(data);
     QSvgRenderer svg;
     if (isolated.isEmpty() || !svg.load(isolated) || !svg.isValid())
-        Fail(path, Texts::CauseDamaged);
+        Fail(path, Cause::Damaged);
     QRectF view = svg.viewBoxF();
     if (view.isEmpty())
         view = QRectF(QPointF(0, 0), QSizeF(svg.defaultSize()));
     if (view.isEmpty() || !std::isfinite(view.width()) || !std::isfinite(view.height()))
-        Fail(path, Texts::CauseDamaged);
+        Fail(path, Cause::Damaged);
 
     const QSize firstSize = FitInto(view.size(), QSizeF(FindingBox));
     const std::optional<QRectF> found = InkPart(DrawSvg(svg, view, firstSize));
     if (!found)
-        Fail(path, Texts::CauseNothingDrawn);
+        Fail(path, Cause::NothingDrawn);
     const QRectF part = *found;
     const QRectF partView(view.x() + part.x() * view.width(), view.y() + part.y() * view.height(),
                           part.width() * view.width(), part.height() * view.height());
@@ -317,16 +295,16 @@ std::vector<PreparedPage> PreparePdf(const QString &path, const QByteArray &data
     RouteForeignMessages();
     const std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(data);
     if (!document)
-        Fail(path, Texts::CauseDamagedDocument);
+        Fail(path, Cause::DamagedDocument);
     if (document->isLocked())
-        Fail(path, Texts::CauseLocked);
+        Fail(path, Cause::Locked);
     // Poppler opens a document whose page tree is broken, or cut off before
     // it, as one without pages.
     const int pages = document->numPages();
     if (pages <= 0)
-        Fail(path, Texts::CauseDamagedDocument);
+        Fail(path, Cause::DamagedDocument);
     if (pages > MaxDocumentPages)
-        Fail(path, Texts::CauseTooManyPages.arg(MaxDocumentPages));
+        Fail(path, Cause::TooManyPages);
     if (steps.Counted)
         steps.Counted(pages);
     document->setRenderHint(Poppler::Document::Antialiasing);
@@ -340,17 +318,17 @@ std::vector<PreparedPage> PreparePdf(const QString &path, const QByteArray &data
             steps.Started(i + 1);
         const std::unique_ptr<Poppler::Page> page = document->page(i);
         if (!page)
-            Fail(path, Texts::CauseDamaged);
+            Fail(path, Cause::Damaged);
         const QSizeF points = page->pageSizeF();
         if (points.isEmpty() || !std::isfinite(points.width()) || !std::isfinite(points.height()))
-            Fail(path, Texts::CauseDamaged);
+            Fail(path, Cause::Damaged);
 
         const QSize firstSize = FitInto(points, QSizeF(FindingBox));
         const double firstDpi = 72.0 * firstSize.width() / points.width();
         const QImage first = page->renderToImage(firstDpi, firstDpi, 0, 0, firstSize.width(),
                                                  firstSize.height());
         if (first.isNull())
-            Fail(path, Texts::CauseDamaged);
+            Fail(path, Cause::Damaged);
         const std::optional<QRectF> found = InkPart(first);
         if (!found) {
             skipped.push_back({i + 1, PageSkip::NearlyBlank});   // an empty page
@@ -369,7 +347,7 @@ std::vector<PreparedPage> PreparePdf(const QString &path, const QByteArray &data
             std::max(1, int(std::ceil(partPoints.width() * pixelsPerPoint))),
             std::max(1, int(std::ceil(partPoints.height() * pixelsPerPoint))));
         if (drawn.isNull())
-            Fail(path, Texts::CauseDamaged);
+            Fail(path, Cause::Damaged);
         // A page may hold a scanned sheet: it is a raster like any other.
         PageOutcome outcome = PrepareColouringPage(drawn, PictureSource::Raster);
         if (outcome.Page) {
@@ -389,11 +367,6 @@ std::vector<PreparedPage> PreparePdf(const QString &path, const QByteArray &data
 
 } // namespace
 
-PreparingError::PreparingError(const QString &name, const QString &cause)
-    : BarwikiError(Texts::CannotLoadPicture.arg(name, cause)), Cause(cause)
-{
-}
-
 bool IsOwnPictureFormat(const QByteArray &head)
 {
     const Kind kind = KindOf(head);
@@ -407,13 +380,12 @@ bool IsSvgDrawing(const QByteArray &head)
 
 std::vector<PreparedPage> PrepareFile(const QString &path, std::vector<SkippedPage> *skipped)
 {
+    // Directories, pipes and devices are not pictures, and reading a pipe
+    // could never end: only a regular file is opened.
     QFile file;
-    OpenInput(file, path);
-    const QByteArray head = file.read(4096);
-    if (file.error() != QFileDevice::NoError)
-        Fail(path, Texts::CauseCannotRead);
-    if (head.isEmpty())
-        Fail(path, Texts::CauseEmptyFile);
+    QByteArray head;
+    if (const std::optional<Cause> cause = OpenFileStart(file, path, 4096, head, FolderInPlace::Named))
+        Fail(path, *cause);
 
     QImage picture;
     switch (KindOf(head)) {
@@ -461,12 +433,12 @@ std::vector<PreparedPage> PrepareOpenFileTold(QFile &file, const QString &path,
                                               std::vector<SkippedPage> &skipped)
 {
     if (!file.seek(0))
-        Fail(path, Texts::CauseCannotRead);
+        Fail(path, Cause::CannotRead);
     const QByteArray head = file.read(4096);
     if (file.error() != QFileDevice::NoError)
-        Fail(path, Texts::CauseCannotRead);
+        Fail(path, Cause::CannotRead);
     if (head.isEmpty())
-        Fail(path, Texts::CauseEmptyFile);
+        Fail(path, Cause::EmptyFile);
     switch (KindOf(head)) {
     case Kind::Pdf:
         return PreparePdf(path, ReadWhole(path, file, MaxDocumentFileBytes), steps, skipped);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/BarwikiError.h"
+#include "common/Cause.h"
 #include "preparing/PageVerdict.h"
 
 #include <QFile>
@@ -30,9 +31,7 @@
 // Drawings from vectors (SVG, PDF) are drawn twice: small, to find where the
 // drawing is, then that part alone, large enough for a sharp page.
 
-// A PDF with more pages than this is refused rather than turned into
-// hundreds of pictures.
-inline constexpr int MaxDocumentPages = 200;
+// A PDF with more pages than MaxDocumentPages (common/Cause.h) is refused.
 // Files larger than these are refused before they are read.
 inline constexpr std::int64_t MaxDocumentFileBytes = std::int64_t(512) << 20;
 inline constexpr std::int64_t MaxDrawingFileBytes = std::int64_t(32) << 20;
@@ -58,19 +57,6 @@ inline constexpr std::int64_t MostDecodedJpegPixels = 16'000'000;
 // million pixels, a 64-megapixel photo 64.
 inline constexpr std::int64_t MostScaledJpegPixels = 256'000'000;
 
-// Why a file could not be prepared: the message names the file (not its
-// folder) and the cause; cause() is the cause alone, which the worker
-// (PrepareWorker.h) hands back to the program instead of the whole message.
-class PreparingError : public BarwikiError
-{
-public:
-    PreparingError(const QString &name, const QString &cause);
-    const QString &cause() const noexcept { return Cause; }
-
-private:
-    QString Cause;
-};
-
 // Whether a file starting with these bytes is one of the library's own
 // formats (BMP, GIF, PNG), which the program's own loaders read in the
 // program itself; every other file is prepared in the worker.
@@ -81,9 +67,9 @@ private:
 
 // The pages of one file: one for a picture or an SVG drawing, one for each
 // page of a PDF or a TIFF that has something to colour on it (the others are
-// left out, and told in `skipped` when given). Throws BarwikiError naming
-// the file (not its folder) and the cause when the file cannot be read or
-// holds nothing to colour at all.
+// left out, and told in `skipped` when given). Throws PictureError
+// (common/BarwikiError.h) naming the file (not its folder) and the cause when
+// the file cannot be read or holds nothing to colour at all.
 [[nodiscard]] std::vector<PreparedPage> PrepareFile(const QString &path,
                                                     std::vector<SkippedPage> *skipped = nullptr);
 

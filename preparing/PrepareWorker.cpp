@@ -1,6 +1,6 @@
 #include "preparing/PrepareWorker.h"
 
-#include "common/Texts.h"
+#include "common/BarwikiError.h"
 #include "preparing/PaperSheet.h"
 #include "preparing/PrepareFile.h"
 #include "preparing/WorkerProtocol.h"
@@ -161,7 +161,7 @@ int RunPrepareWorker(int argc, char *argv[])
 
     QFile file;
     if (!file.open(input, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        Send(WorkerProtocol::FailedRecord(WorkerProtocol::CauseCode(QString())));
+        Send(WorkerProtocol::FailedRecord(Cause::Damaged));
         return 0;
     }
     SendPreparedRecords(file, Send);
@@ -180,11 +180,11 @@ void SendPreparedRecords(QFile &file, const std::function<void(const QByteArray 
         steps.Skipped = [&send](const SkippedPage &page) { send(WorkerProtocol::SkippedRecord(page)); };
         (void)PrepareOpenFile(file, QString(), steps);
         send(WorkerProtocol::EndRecord());
-    } catch (const PreparingError &e) {
-        send(WorkerProtocol::FailedRecord(WorkerProtocol::CauseCode(e.cause())));
+    } catch (const PictureError &e) {
+        send(WorkerProtocol::FailedRecord(e.cause()));
     } catch (const std::bad_alloc &) {
-        send(WorkerProtocol::FailedRecord(WorkerProtocol::CauseCode(Texts::CausePictureTooLarge)));
+        send(WorkerProtocol::FailedRecord(Cause::PictureTooLarge));
     } catch (const std::exception &) {
-        send(WorkerProtocol::FailedRecord(WorkerProtocol::CauseCode(QString())));
+        send(WorkerProtocol::FailedRecord(Cause::Damaged));
     }
 }

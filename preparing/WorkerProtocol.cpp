@@ -1,6 +1,5 @@
 #include "preparing/WorkerProtocol.h"
 
-#include "common/Texts.h"
 #include "preparing/PreparePage.h"
 
 #include <QtEndian>
@@ -40,22 +39,6 @@ std::uint32_t ReadU32(const char *bytes)
     return qFromLittleEndian<quint32>(bytes);
 }
 
-const QString &CauseAt(int code)
-{
-    static const QString tooManyPages = Texts::CauseTooManyPages.arg(MaxDocumentPages);
-    static const QString *const causes[] = {
-        &Texts::CauseDamaged,   &Texts::CauseNotAPictureNorPdf, &Texts::CausePictureTooLarge,
-        &Texts::CauseNothingDrawn, &Texts::CauseLocked,         &Texts::CauseNoPages,
-        &tooManyPages,          &Texts::CauseEmptyFile,         &Texts::CauseCannotRead,
-        &Texts::CauseDamagedDocument, &Texts::CausePhotoNotColourable, &Texts::CauseNothingToColour,
-        &Texts::CauseNoColouringPages,
-    };
-    if (code < 0 || code >= int(std::size(causes)))
-        return Texts::CauseDamaged;
-    return *causes[code];
-}
-
-constexpr int CauseCount = 13;
 // The reasons a page is skipped, PageSkip's values but None.
 constexpr std::uint32_t FirstSkip = std::uint32_t(PageSkip::NearlyBlank);
 constexpr std::uint32_t LastSkip = std::uint32_t(PageSkip::PhotoNoise);
@@ -96,7 +79,7 @@ QByteArray SkippedRecord(const SkippedPage &page)
     return Record(Type::Skipped, U32(std::uint32_t(page.Number)) + U32(std::uint32_t(page.Reason)));
 }
 
-QByteArray FailedRecord(int cause)
+QByteArray FailedRecord(Cause cause)
 {
     return Record(Type::Failed, U32(std::uint32_t(cause)));
 }
@@ -104,19 +87,6 @@ QByteArray FailedRecord(int cause)
 QByteArray EndRecord()
 {
     return Record(Type::End, {});
-}
-
-int CauseCode(const QString &cause)
-{
-    for (int code = 0; code < CauseCount; ++code)
-        if (CauseAt(code) == cause)
-            return code;
-    return 0;
-}
-
-QString CauseText(int code)
-{
-    return CauseAt(code);
 }
 
 bool RecordReader::Feed(const QByteArray &bytes, Event &last)
@@ -236,15 +206,19 @@ bool RecordReader::TakeRecord(Type type, const QByteArray &payload, Event &event
         ++SkippedCount;
         return true;
     }
-    case Type::Failed:
+    case Type::Failed: {
         if (payload.size() != 4)
             return false;
-        Cause = CauseText(int(std::min<std::uint32_t>(ReadU32(payload.constData()), CauseCount)));
+        const std::uint32_t code = ReadU32(payload.constData());
+        if (code > std::uint32_t(LastCause))
+            return false;
+        Failed = Cause(code);
         Pages.clear();
         Skipped.clear();
         Done = true;
         event = Event::Done;
         return true;
+    }
     case Type::End:
         if (!payload.isEmpty() || Received == 0)
             return false;

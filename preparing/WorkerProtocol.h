@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Cause.h"
 #include "preparing/PrepareFile.h"
 
 #include <QByteArray>
@@ -22,15 +23,16 @@
 //                 grey (0 or 255), a finished page
 //   'K' skipped   u32 number, u32 reason (PageSkip): a page of a document
 //                 left out, with nothing to colour on it
-//   'F' failed    u32 the cause's code (WorkerCauses), last record
+//   'F' failed    u32 the cause's code (Cause, common/Cause.h), last record
 //   'E' end       nothing, last record
 //
 // The program trusts none of it: RecordReader takes only records of the
 // exact sizes above, pages of the page size with black and white pixels
 // alone, page numbers that rise (pages and skipped pages together, each
 // started before, and, once counted, within the count), skipped pages of a
-// document only and for a known reason, at most MaxDocumentPages pages, and
-// nothing before 'R' or after the last record.
+// document only and for a known reason, at most MaxDocumentPages pages, a
+// failure for a known cause only, and nothing before 'R' or after the last
+// record.
 namespace WorkerProtocol {
 
 enum class Type : char {
@@ -42,13 +44,8 @@ QByteArray CountRecord(int pages);
 QByteArray StartedRecord(int page);
 QByteArray PageRecord(const PreparedPage &page);
 QByteArray SkippedRecord(const SkippedPage &page);
-QByteArray FailedRecord(int cause);
+QByteArray FailedRecord(Cause cause);
 QByteArray EndRecord();
-
-// The causes a worker may name, by their place here; any other text counts
-// as a damaged file.
-[[nodiscard]] int CauseCode(const QString &cause);
-[[nodiscard]] QString CauseText(int code);
 
 // Reads records as the bytes come. Feed returns false once the stream broke
 // the rules; the reader then takes nothing more.
@@ -65,7 +62,7 @@ public:
     std::uint32_t SandboxFlags() const { return Sandbox.value_or(0); }
     bool IsDone() const { return Done; }
     // After 'F': the cause; after 'E': nothing.
-    const std::optional<QString> &Failure() const { return Cause; }
+    const std::optional<Cause> &Failure() const { return Failed; }
     // The pages the file holds, once the worker has said (else 0).
     int PageCount() const { return Count; }
     // The pages received and not yet taken; they may be taken as they come.
@@ -80,7 +77,7 @@ private:
     bool Broken = false;
     bool Done = false;
     std::optional<std::uint32_t> Sandbox;
-    std::optional<QString> Cause;
+    std::optional<Cause> Failed;
     int LastStarted = -1;
     int Count = 0;
     // The last page's number, of all received (taken or not), and how many;
