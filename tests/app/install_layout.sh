@@ -31,10 +31,10 @@ check_layout() { # <root of the installed tree> <prefix as installed>
     local bin="$root$prefix/bin" share="$root$prefix/share"
     local data="$share/barwiki"
 
-    # Every installed file is one of these; nothing lands in lib/ or elsewhere.
+    # Every installed file is one of these; nothing else lands in lib/ or elsewhere.
     local stray
     stray="$(cd "$root$prefix" && find . ! -type d | sed 's|^\./||' | grep -Ev \
-        '^(bin/barwiki|share/barwiki/(Obrazki/[^/]+/[^/]+|pomoc/index\.htm|pomoc/obrazki/[^/]+\.png)|share/applications/barwiki\.desktop|share/metainfo/pl\.novapp\.barwiki\.metainfo\.xml|share/icons/hicolor/[^/]+/apps/barwiki\.(png|svg)|share/man/(pl/)?man1/barwiki\.1)$' || true)"
+        '^(bin/barwiki|share/barwiki/(Obrazki/[^/]+/[^/]+|pomoc/index\.htm|pomoc/obrazki/[^/]+\.png)|share/applications/pl\.novapp\.barwiki\.desktop|lib/mime/packages/pl\.novapp\.barwiki|share/metainfo/pl\.novapp\.barwiki\.metainfo\.xml|share/icons/hicolor/[^/]+/apps/barwiki\.(png|svg)|share/man/(pl/)?man1/barwiki\.1)$' || true)"
     [ -z "$stray" ] || fail "unexpected files under $root$prefix: $stray"
 
     # The program itself, not a link: its data is found from its own folder.
@@ -68,6 +68,12 @@ check_layout() { # <root of the installed tree> <prefix as installed>
             local warnings
             warnings="$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null)"
             [ -z "$warnings" ] || fail "$page: $warnings"
+            # No Polish word cut at a line's end: groff's rules are English ones.
+            local cut=""
+            case "$page" in */pl/*)
+                cut="$(LC_ALL=C.UTF-8 MANWIDTH=60 man -E UTF-8 -l "$page" 2>/dev/null | grep -E -- '(‐|-)$' || true)" ;;
+            esac
+            [ -z "$cut" ] || fail "$page cuts words at line ends: $cut"
         else
             fail "no manual page at $page"
         fi
@@ -84,7 +90,7 @@ check_layout() { # <root of the installed tree> <prefix as installed>
 
     # The desktop entry validates without a word, not even a hint, and starts
     # the program by name.
-    local desktop="$share/applications/barwiki.desktop"
+    local desktop="$share/applications/pl.novapp.barwiki.desktop"
     if [ -f "$desktop" ]; then
         local report
         report="$(desktop-file-validate "$desktop" 2>&1)" || fail "desktop-file-validate: $report"

@@ -80,11 +80,54 @@ lintian --fail-on error,warning --info --display-info --show-overrides "$deb" >"
     || lintian_status=$?
 grep -v '^running with root privileges' "$work/lintian.txt" || true
 [ "$lintian_status" -eq 0 ] || fail "lintian reports errors or warnings (exit status $lintian_status)"
-report="$(desktop-file-validate "$work/deb/usr/share/applications/barwiki.desktop" 2>&1)" \
+report="$(desktop-file-validate "$work/deb/usr/share/applications/pl.novapp.barwiki.desktop" 2>&1)" \
     || fail "desktop-file-validate: $report"
 [ -z "$report" ] || fail "desktop-file-validate: $report"
 appstreamcli validate --no-net --pedantic "$work/deb/usr/share/metainfo/pl.novapp.barwiki.metainfo.xml" \
     >"$work/appstream.txt" 2>&1 || fail "appstreamcli validate: $(cat "$work/appstream.txt")"
+
+# ------------------------------------------------------ file types
+# Barwiki is offered for pictures and PDF documents but takes no type from a
+# program that already handles it. Debian's own tools, on copies of the
+# system's desktop entries and mailcap entries (ImageMagick's display and
+# MuPDF, scripts/packages-package.txt) with and without the package's:
+# xdg-mime's default, and the first program in the mailcap update-mime makes.
+types="image/jpeg image/png application/pdf"
+mimetypes() { # before|after
+    local side="$work/mime-$1"
+    mkdir -p "$side/share/applications" "$side/packages" "$side/home" "$side/config"
+    cp /usr/share/applications/display-im6.q16.desktop /usr/share/applications/mupdf.desktop \
+        "$side/share/applications/"
+    cp /usr/lib/mime/packages/imagemagick-6.q16 /usr/lib/mime/packages/mupdf "$side/packages/"
+    if [ "$1" = after ]; then
+        cp "$work"/deb/usr/share/applications/*.desktop "$side/share/applications/"
+        cp "$work"/deb/usr/lib/mime/packages/* "$side/packages/"
+    fi
+    update-desktop-database "$side/share/applications"
+    sed -e "s|\"/usr/lib/mime/packages\"|\"$side/packages\"|" \
+        -e "s|\"/usr/share/applications\"|\"$side/share/applications\"|" \
+        -e "s|\"/etc/mailcap\"|\"$side/mailcap\"|" -e "s|\"/etc/mailcap.order\"|\"$side/order\"|" \
+        -e "s|\"/etc/update-mime.conf\"|\"$side/conf\"|" \
+        /usr/sbin/update-mime >"$side/update-mime"
+    perl "$side/update-mime"
+    for type in $types; do
+        printf '%s xdg-mime: %s\n' "$type" "$(env -i PATH="$PATH" HOME="$side/home" \
+            XDG_CONFIG_HOME="$side/config" XDG_CONFIG_DIRS="$side/config" \
+            XDG_DATA_HOME="$side/home" XDG_DATA_DIRS="$side/share" xdg-mime query default "$type")"
+        printf '%s mailcap: %s\n' "$type" "$(grep -m 1 "^$type;" "$side/mailcap" | cut -d ';' -f 2)"
+    done >"$side/defaults"
+}
+mimetypes before
+mimetypes after
+echo "file types with the package:"
+cat "$work/mime-after/defaults"
+diff -u "$work/mime-before/defaults" "$work/mime-after/defaults" >"$work/mime.diff" \
+    || fail "installing Barwiki changes a default program: $(cat "$work/mime.diff")"
+for type in $types; do
+    grep -q "^$type=.*pl\.novapp\.barwiki\.desktop" "$work/mime-after/share/applications/mimeinfo.cache" \
+        || fail "Barwiki is not offered for $type (Open with)"
+    grep -q "^$type; barwiki " "$work/mime-after/mailcap" || fail "no mailcap entry of Barwiki's for $type"
+done
 
 # --------------------------------------------- the package's program runs
 /usr/bin/python3 "$source/tests/e2e/installed_test.py" deb "$deb" || fail "the installed end-to-end test"
